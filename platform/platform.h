@@ -1,0 +1,118 @@
+// The machine as the programs see it: the console, text video memory, the video BIOS, the
+// keyboard, the speaker and the DOS services. This is the only door from the programs to the
+// host; a DOS build implements it with interrupts, the POSIX layer with a terminal and a
+// drive mapping, the headless layer with a virtual screen for tests.
+//
+// Conventions: screen columns and rows count from 1; drives count from 0 = A; every call that
+// can fail returns a DOS error code (0 = success).
+#pragma once
+#include <stdint.h>
+
+#include "platform/text.h"
+
+namespace platform {
+
+// ---- Console --------------------------------------------------------------------------------
+inline constexpr int16_t kScreenColumns = 80;
+inline constexpr int16_t kScreenRows = 25;
+
+// Writes one character at the cursor in the current attribute and advances the cursor: after
+// column 80 to the next row, and past the last cell of row 25 the screen scrolls up one row.
+// 7 rings the bell, 8 moves one column left (not past column 1), 10 moves one row down
+// (scrolling at the bottom), 13 moves to column 1.
+void ConsoleWrite(uint8_t ch);
+// Moves the cursor; a position off the 80 x 25 screen is ignored.
+void ConsoleGoto(int16_t column, int16_t row);
+int16_t ConsoleColumn();
+int16_t ConsoleRow();
+// Fills the whole screen with spaces in the current attribute; the cursor goes to 1,1.
+void ConsoleClear();
+// The current colours: bits 0-3 foreground, 4-6 background, 7 blink.
+uint8_t ConsoleAttribute();
+void ConsoleSetAttribute(uint8_t attribute);
+
+// ---- Text video memory ---------------------------------------------------------------------
+// Two buffers of 80 x 25 cells, two bytes a cell (character, attribute), row after row.
+enum class VideoBuffer : uint8_t { kColour, kMonochrome };
+inline constexpr uint16_t kVideoBytes = 4000;
+uint8_t VideoRead(VideoBuffer buffer, uint16_t offset);
+void VideoWrite(VideoBuffer buffer, uint16_t offset, uint8_t value);
+
+// ---- Video BIOS ----------------------------------------------------------------------------
+struct VideoMode {
+  uint8_t mode;
+  uint8_t page;
+};
+VideoMode BiosVideoMode();
+struct CursorLines {
+  uint8_t start;
+  uint8_t end;
+};
+CursorLines BiosCursorShape(uint8_t page);
+// Start line with bit 5 set (20h) hides the cursor.
+void BiosSetCursorShape(uint8_t start, uint8_t end);
+// Scrolls the rectangle (0-based, inclusive corners) by one row; the freed row takes spaces
+// in the fill attribute.
+void BiosScrollUp(uint8_t fill_attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
+void BiosScrollDown(uint8_t fill_attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
+
+// ---- Keyboard ------------------------------------------------------------------------------
+// One character, blocking, no echo. An extended key gives 0 and then its scan code.
+uint8_t KeyRead();
+
+// ---- Speaker -------------------------------------------------------------------------------
+void SpeakerOn(uint16_t hertz);
+void SpeakerOff();
+void Delay(uint16_t milliseconds);
+
+// ---- DOS: drives and directories -----------------------------------------------------------
+uint8_t DosCurrentDrive();
+// Selects a drive; an invalid drive leaves the current one (callers check DosCurrentDrive).
+void DosSelectDrive(uint8_t drive);
+// The current directory of a drive (0 = default drive, 1 = A), without drive letter and
+// leading backslash: "" for the root, "SPIELE\TETRIS" below it.
+uint16_t DosCurrentDirectory(uint8_t drive, Text255& path);
+// A path with a drive prefix changes that drive's current directory only.
+uint16_t DosChangeDirectory(TextView path);
+uint16_t DosMakeDirectory(TextView path);
+
+// ---- DOS: files ----------------------------------------------------------------------------
+using FileHandle = int16_t;
+enum class AccessMode : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
+// The device names LPT1 and PRN (any case, with or without a colon) open the printer.
+uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle);
+// Creates the file or truncates the one that exists.
+uint16_t DosCreate(TextView name, FileHandle& handle);
+uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done);
+// A full disk shows as done < count with result 0, as in DOS.
+uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done);
+uint16_t DosClose(FileHandle handle);
+uint16_t DosDelete(TextView name);
+uint16_t DosFileSize(FileHandle handle, uint32_t& size);
+// 0 when a file of that name is in the current directory of its drive, else 2 or 18.
+uint16_t DosFindFile(TextView name);
+// Device information word of a handle (bit 7: a device; bit 5: raw mode).
+uint16_t DosDeviceInfo(FileHandle handle, uint16_t& info);
+uint16_t DosSetDeviceInfo(FileHandle handle, uint16_t info);
+
+// ---- DOS: process --------------------------------------------------------------------------
+// The program's command-line arguments, 1-based; an empty text beyond the last.
+uint8_t DosArgumentCount();
+void DosArgument(uint8_t index, Text255& value);
+// Copies the variable's value; returns false (and an empty value) when it is not set.
+bool DosEnvironment(TextView name, Text255& value);
+// Runs a program with a command tail (at most 126 characters) and waits for it. The result
+// says only whether it could be started; the child's own exit code is not reported.
+uint16_t DosExecute(TextView program, TextView tail);
+// Memory in paragraphs of 16 bytes.
+uint16_t DosAllocate(uint16_t paragraphs, uint8_t*& block);
+uint16_t DosFree(uint8_t* block);
+// Around a child: hand back, and take over again, what the program took over at start-up
+// (the interrupt vectors; on POSIX the terminal mode and signal handling). The platform takes
+// them over itself before the program's first statement.
+void HandBackInterruptVectors();
+void TakeOverInterruptVectors();
+// Ends the program with an exit code; the screen stays as it is.
+[[noreturn]] void Exit(uint8_t code);
+
+}  // namespace platform

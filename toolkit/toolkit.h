@@ -1,0 +1,79 @@
+// The text-screen toolkit that both programs share: colour-markup output, boxes and shadows,
+// cursor and screen state, the scrolling selection list, and the few helpers around them.
+// Screen positions are 1-based (column, row) on the 80 x 25 screen.
+#pragma once
+#include <stdint.h>
+
+#include "platform/text.h"
+
+// ---- Colour-markup text output ---------------------------------------------------------------
+// "^x" sets the foreground, "~x" the background, x from "0123456789ABCDEF" (else 255).
+void WriteMarkup(TextView text);
+void WriteCentered(uint8_t row, TextView text, uint8_t width);
+Text255 RepeatChar(int16_t count, uint8_t ch);
+
+// The two colour operations behind the codes (values 0 to 255, see the markup rules).
+void SetForeground(uint8_t value);
+void SetBackground(uint8_t value);
+// Writes characters as they are, without colour codes.
+void WritePlain(TextView text);
+// Carriage return and line feed at the cursor.
+void WriteLineEnd();
+void GotoXY(int16_t column, int16_t row);
+void ClearScreen();
+
+// ---- Boxes, frames and shadows ---------------------------------------------------------------
+enum FrameStyle : uint8_t {
+  kFrameDouble = 0,
+  kFrameDoubleHorizontal = 1,
+  kFrameSingle = 2,
+  kFrameLightShade = 3,
+  kFrameMediumShade = 4,
+  kFrameDarkShade = 5,
+  kFrameBlock = 6,
+};
+void DrawBox(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t shadow, uint8_t style);
+uint8_t OpenDialog(uint8_t w, uint8_t h, uint8_t shadow, uint8_t style);
+void SetCellAttribute(int16_t column, int16_t row, uint8_t attribute);
+
+// ---- Cursor and screen state -----------------------------------------------------------------
+void SaveCursorShape();
+void HideCursor();
+void RestoreCursor();
+void SaveScreen();
+void RestoreScreen();
+
+// ---- Scrolling selection list ----------------------------------------------------------------
+// The text of entry index (1-based) of the program's own array.
+using ListEntryText = TextView (*)(uint8_t index);
+// Each program binds its array and its limit once, before the list is first drawn.
+void BindSelectionList(ListEntryText entry_text, uint8_t limit);
+extern uint8_t TopIndex;
+extern uint8_t CursorRow;
+void DrawListPage();
+void Highlight();
+void Unhighlight();
+void MoveDown();
+void MoveUp();
+inline uint8_t HighlightedIndex() { return static_cast<uint8_t>(TopIndex + CursorRow - 1); }
+
+// ---- Keys, sound, children, failures ---------------------------------------------------------
+uint8_t ReadKey();
+// Waits for one key press and takes it whole: an extended key's second code is read too.
+void WaitForKeyPress();
+void Beep(uint16_t hertz, uint16_t milliseconds);
+// Hands the machine to a child, runs program with the tail (cut to DOS's 126 characters),
+// waits, and takes the machine back. Whether the child ran is not reported.
+void RunChildProgram(TextView program, TextView tail);
+// The run-time error report: a line naming the code on the screen, then the program ends with
+// the code as its exit code.
+[[noreturn]] void RunTimeError(uint16_t code);
+
+// ---- Drives and directories ------------------------------------------------------------------
+// The current drive and directory as DOS reports it: "C:\" for a root, "D:\SPIELE\TETRIS" below.
+void CurrentDriveAndDirectory(Text255& out);
+// One directory step. An empty text does nothing. "X:" selects drive X (lower case too) and
+// fails with 15 unless X is then current; a longer text with "X:" in front then changes the
+// directory to the whole text. Any other text changes the directory relative to the current.
+// Returns the DOS code of the failure, 0 on success.
+uint16_t DirectoryStep(TextView path);

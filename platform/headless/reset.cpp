@@ -1,0 +1,42 @@
+// The machine's state and its reset between tests.
+#include "platform/headless/headless_state.h"
+#include "platform/host/file_faults.h"
+#include "platform/host/screen_model.h"
+
+// Weak: a binary that uses no file call links without the host file layer, and then there are
+// no faults to reset.
+namespace host {
+FileFaults& Faults() __attribute__((weak));
+}
+
+namespace headless {
+namespace detail {
+
+State& Machine() {
+  static State machine;
+  return machine;
+}
+
+}  // namespace detail
+
+namespace {
+
+void RingBell() { detail::Machine().events.push_back(Event{EventKind::kBell, 0}); }
+
+}  // namespace
+
+void Reset() {
+  detail::State& machine = detail::Machine();
+  host::ScreenReset();
+  host::Screen().ring_bell = RingBell;
+  if (&host::Faults != nullptr) host::ResetFaults();
+  machine.keys.clear();
+  machine.events.clear();
+  machine.children.clear();
+  machine.child_runner = nullptr;
+  machine.allocation_fails = false;
+  for (uint8_t* block : machine.blocks) delete[] block;
+  machine.blocks.clear();
+}
+
+}  // namespace headless

@@ -1,0 +1,28 @@
+// The current drive and directory, and one step of changing them.
+#include "platform/platform.h"
+#include "toolkit/toolkit.h"
+
+void CurrentDriveAndDirectory(Text255& out) {
+  uint8_t drive = platform::DosCurrentDrive();
+  Text255 directory;
+  uint16_t code = platform::DosCurrentDirectory(0, directory);
+  if (code != 0) RunTimeError(code);
+  out.Clear();
+  out.Append(static_cast<uint8_t>('A' + drive));
+  out.Append(':');
+  out.Append('\\');
+  out.Append(directory);
+}
+
+uint16_t DirectoryStep(TextView path) {
+  constexpr uint16_t kInvalidDrive = 15;
+  if (path.length == 0) return 0;
+  if (path.length >= 2 && path.chars[1] == ':') {
+    uint8_t drive = static_cast<uint8_t>(UpCase(path.chars[0]) - 'A');
+    platform::DosSelectDrive(drive);
+    // DOS reports no failure of the selection itself: only the drive now current tells.
+    if (platform::DosCurrentDrive() != drive) return kInvalidDrive;
+    if (path.length == 2) return 0;
+  }
+  return platform::DosChangeDirectory(path);
+}

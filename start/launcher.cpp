@@ -1,0 +1,64 @@
+#include "start/launcher.h"
+
+#include "platform/platform.h"
+#include "start/drive_and_directory.h"
+#include "start/screen_text.h"
+#include "start/start_state.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+// "STARTE: " and a caption of this length end in column 79, so the header stays one line.
+constexpr uint8_t kHeaderCaptionLength = 71;
+
+}  // namespace
+
+Text255 TrimmedDirectory(TextView directory) {
+  Text255 trimmed;
+  trimmed.Assign(directory);
+  while (trimmed.Last() == ' ') trimmed.Chop();
+  while (trimmed.Last() == '\\') trimmed.Chop();
+  return trimmed;
+}
+
+void LaunchEntry(uint8_t entry) {
+  if (entry < 1 || entry > kMenuEntrySlots) return;
+  const MenuEntry& chosen = MenuEntries[entry];
+
+  Text255 launch_directory;
+  CurrentDriveAndDirectory(launch_directory);
+
+  SetForeground(7);
+  SetBackground(0);
+  ClearScreen();
+  SetForeground(15);
+  SetBackground(1);
+  GotoXY(1, 1);
+  WritePlain(RepeatChar(80, ' '));
+  GotoXY(1, 1);
+  WritePlain(Cp437("STARTE: "));
+  Text<kHeaderCaptionLength> caption;
+  AssignShown(caption, chosen.Caption);
+  WritePlain(caption);
+  WriteLineEnd();
+  WriteLineEnd();
+
+  ChangeDriveAndDirectory(TrimmedDirectory(chosen.Directory));
+
+  Text255 interpreter;
+  platform::DosEnvironment(Cp437("COMSPEC"), interpreter);
+  Text255 tail;
+  tail.Assign(Cp437(" /C "));
+  tail.Append(chosen.Command);
+  RunChildProgram(interpreter, tail);
+
+  ChangeDriveAndDirectory(launch_directory);
+
+  SetForeground(15);
+  SetBackground(1);
+  GotoXY(1, 25);
+  WritePlain(RepeatChar(79, ' '));
+  GotoXY(1, 25);
+  WritePlain(Cp437("Bitte eine Taste zum Fortsetzen drücken..."));
+  WaitForKeyPress();
+}

@@ -1,0 +1,88 @@
+#include "start/menu_screen.h"
+
+#include "platform/platform.h"
+#include "start/launcher.h"
+#include "start/overview_viewer.h"
+#include "start/screen_text.h"
+#include "start/start_state.h"
+#include "toolkit/settings.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+// The list writes captions from column 4; cut there they end in column 78, inside the box.
+constexpr uint8_t kShownCaptionLength = 75;
+Text<kShownCaptionLength> ShownCaptions[kMenuEntrySlots + 1];
+
+TextView ShownCaption(uint8_t index) {
+  if (index < 1 || index > kMenuEntrySlots) return TextView{nullptr, 0};
+  return ShownCaptions[index];
+}
+
+void PrepareShownCaptions() {
+  for (uint8_t n = 1; n <= kMenuEntrySlots; ++n) AssignShown(ShownCaptions[n], MenuEntries[n].Caption);
+}
+
+void WriteMarkupAt(int16_t column, int16_t row, TextView text) {
+  GotoXY(column, row);
+  WriteMarkup(text);
+}
+
+void WriteTitle() {
+  Text<50> title;
+  AssignShown(title, MenuTitle);
+  Text255 line;
+  line.Assign(Cp437(" ^B"));
+  line.Append(title);
+  WriteMarkupAt(static_cast<int16_t>(77 - title.length), 17, line);
+  // Colour codes in the title are meant; a background they set must not run into the help.
+  SetBackground(1);
+}
+
+}  // namespace
+
+void DrawMenuScreen() {
+  SetForeground(7);
+  SetBackground(1);
+  ClearScreen();
+  DrawBox(1, 1, 80, 24, 0, kFrameDouble);
+  DrawBox(2, 2, 78, 16, 0, kFrameSingle);
+  DrawBox(2, 18, 78, 5, 0, kFrameSingle);
+  WriteCentered(1, Cp437(" ^BSTART-MENÜ "), 80);
+  WriteMarkupAt(1, 25, StatusBanner());
+  WriteMarkupAt(4, 2, Cp437(" ^BVerfügbare Programme:"));
+  WriteMarkupAt(4, 18, Cp437(" ^BTastatur-Bedienung:"));
+  WriteTitle();
+  WriteMarkupAt(10, 19, Cp437("^AENTER^7 - Programm starten"));
+  WriteMarkupAt(10, 20, Cp437("^A    U^7 - Übersicht / Hilfe (Allgemein)"));
+  WriteMarkupAt(10, 21, Cp437("^A    Q^7 - Start-Menü beenden"));
+  HideCursor();
+  DrawListPage();
+}
+
+void RunMenu() {
+  PrepareShownCaptions();
+  BindSelectionList(ShownCaption, kMenuListLimit);
+  TopIndex = 1;
+  CursorRow = 1;
+  DrawMenuScreen();
+  for (;;) {
+    uint8_t character = UpCase(ReadKey());
+    uint8_t extended = 0;
+    if (character == 0) extended = ReadKey();
+
+    if (extended == 0x50 || character == '2') {
+      MoveDown();
+    } else if (extended == 0x48 || character == '8') {
+      MoveUp();
+    } else if (character == 'U') {
+      ShowOverview();
+      DrawMenuScreen();
+    } else if (character == 13) {
+      LaunchEntry(HighlightedIndex());
+      DrawMenuScreen();
+    } else if (character == 'Q') {
+      return;
+    }
+  }
+}

@@ -1,0 +1,36 @@
+// Reading install.dat and compacting the offered programs into the visible list.
+#include "install/install_state.h"
+#include "platform/platform.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+uint8_t record_buffer[kCatalogueRecordBytes];
+}
+
+void ReadCatalogue() {
+  platform::FileHandle handle = 0;
+  ReportIoError(static_cast<int16_t>(platform::DosOpen(Cp437("install.dat"), platform::AccessMode::kReadWrite, handle)));
+  uint16_t total = 0;
+  while (total < kCatalogueRecordBytes) {
+    uint16_t done = 0;
+    uint16_t result = platform::DosRead(handle, record_buffer + total,
+                                        static_cast<uint16_t>(kCatalogueRecordBytes - total), done);
+    if (result != 0) RunTimeError(result);
+    if (done == 0) break;
+    total = static_cast<uint16_t>(total + done);
+  }
+  if (total < kCatalogueRecordBytes) RunTimeError(100);
+  uint16_t closed = platform::DosClose(handle);
+  if (closed != 0) RunTimeError(closed);
+  DecodeCatalogueRecord(record_buffer, Catalogue);
+}
+
+void BuildVisibleList() {
+  VisibleList.Title = Catalogue.Title;
+  for (uint8_t i = 0; i <= kCatalogueSlots; ++i) VisibleList.Slot[i] = CatalogueEntry{};
+  uint8_t offered = 0;
+  for (uint8_t i = 1; i <= kCatalogueSlots; ++i) {
+    const CatalogueEntry& entry = Catalogue.Slot[i];
+    if (entry.MenuOnly == 0 && !entry.Description.Empty()) VisibleList.Slot[++offered] = entry;
+  }
+}

@@ -1,0 +1,172 @@
+// Putting a program onto the disk: the progress boxes, directories, the copy, and the two
+// kinds of installation.
+#include "install/install_state.h"
+#include "platform/platform.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+constexpr uint16_t kCopyBlockBytes = 10000;
+uint8_t copy_buffer[kCopyBlockBytes];
+
+// One step through DirectoryStep that must succeed.
+void EnterOrFail(TextView path) {
+  uint16_t result = DirectoryStep(path);
+  if (result != 0) RunTimeError(result);
+}
+
+// The first two characters of a path ("D:"), for selecting its drive.
+Text<2> DrivePart(TextView path) {
+  Text<2> drive;
+  for (uint8_t k = 0; k < 2 && k < path.length; ++k) drive.Append(path.chars[k]);
+  return drive;
+}
+
+// Back to a drive and directory as CurrentDriveAndDirectory reported it: drive, then path.
+void ReturnTo(const Text255& saved) {
+  EnterOrFail(DrivePart(saved));
+  EnterOrFail(saved);
+}
+
+void ShowBox(TextView title, TextView text) {
+  SetForeground(15);
+  SetBackground(7);
+  uint8_t top = OpenDialog(40, 5, 1, kFrameDouble);
+  WriteCentered(top, title, 80);
+  SetForeground(0);
+  WriteCentered(static_cast<uint8_t>(top + 2), text, 80);
+  SetForeground(15);
+}
+
+uint32_t FileSizeOrFail(platform::FileHandle handle) {
+  uint32_t size = 0;
+  uint16_t result = platform::DosFileSize(handle, size);
+  if (result != 0) RunTimeError(result);
+  return size;
+}
+
+}  // namespace
+
+void ShowProgress(TextView text) { ShowBox(Cp437(" Installation läuft "), text); }
+
+void ShowInstallFinished() {
+  ShowBox(Cp437(" Installation beendet "), Cp437("Bitte eine Taste drücken"));
+  WaitForKeyPress();
+}
+
+void MakeDirectoryPath(TextView path) {
+  Text255 saved;
+  CurrentDriveAndDirectory(saved);
+  EnterOrFail(DrivePart(path));
+  Text<3> root;
+  root.Append(DrivePart(path));
+  root.Append('\\');
+  EnterOrFail(root);
+  Text255 partial;
+  for (uint16_t k = 4; k <= path.length; ++k) {
+    partial.Append(path.chars[k - 1]);
+    if (k + 1 <= path.length && path.chars[k] == '\\') {
+      // A level that exists already (or cannot be made) is passed over; the copy that
+      // follows reports a path that is really missing.
+      if (platform::DosMakeDirectory(partial) != 0) platform::SpeakerOff();
+    }
+  }
+  ReturnTo(saved);
+}
+
+void CopyFile(TextView source, TextView target) {
+  if (platform::DosFindFile(source) != 0) return;
+  platform::FileHandle from = 0;
+  ReportIoError(static_cast<int16_t>(platform::DosOpen(source, platform::AccessMode::kReadWrite, from)));
+  platform::FileHandle to = 0;
+  ReportIoError(static_cast<int16_t>(platform::DosCreate(target, to)));
+  uint32_t source_size = FileSizeOrFail(from);
+  for (;;) {
+    uint16_t read = 0;
+    ReportIoError(static_cast<int16_t>(platform::DosRead(from, copy_buffer, kCopyBlockBytes, read)));
+    uint16_t written = 0;
+    ReportIoError(static_cast<int16_t>(platform::DosWrite(to, copy_buffer, read, written)));
+    if (written < read) ReportIoError(101);
+    if (FileSizeOrFail(to) == source_size) break;
+    // A source that ends early (it shrank under us) must not keep the copy spinning.
+    if (read == 0) break;
+  }
+  uint16_t result = platform::DosClose(from);
+  if (result != 0) RunTimeError(result);
+  result = platform::DosClose(to);
+  if (result != 0) RunTimeError(result);
+}
+
+Text<25> ArchiveName(TextView archive_file) {
+  uint8_t start = 0;
+  for (uint8_t k = 0; k < archive_file.length; ++k) {
+    uint8_t ch = archive_file.chars[k];
+    if (ch == '\\' || ch == '/' || ch == ':') start = static_cast<uint8_t>(k + 1);
+  }
+  Text<25> name;
+  for (uint8_t k = start; k < archive_file.length; ++k) name.Append(archive_file.chars[k]);
+  return name;
+}
+
+void InstallByArchive(uint8_t index) {
+  const CatalogueEntry& slot = VisibleList.Slot[index];
+  ShowProgress(Cp437("erstelle Unterverzeichnisse"));
+  ChosenDrive[index] = SlotDriveLetter(index);
+  TargetPath = CompleteTargetPath(NormaliseTargetPath(slot.TargetDir), ChosenDrive[0]);
+  MakeDirectoryPath(TargetPath);
+  Text<25> archive = ArchiveName(slot.ArchiveFile);
+  ShowProgress(Cp437("kopiere Datei(en)"));
+  Text255 copy_target = TargetPath;
+  copy_target.Append(archive);
+  CopyFile(archive, copy_target);
+
+  Text255 target_directory = TargetPath;
+  while (target_directory.Last() == '\\') target_directory.Chop();
+  Text255 saved;
+  CurrentDriveAndDirectory(saved);
+  EnterOrFail(DrivePart(target_directory));
+  EnterOrFail(target_directory);
+
+  SetForeground(7);
+  SetBackground(0);
+  ClearScreen();
+  SetForeground(15);
+  SetBackground(1);
+  GotoXY(1, 1);
+  WritePlain(RepeatChar(80, ' '));
+  GotoXY(1, 1);
+  WritePlain(Cp437(" Entpacke: "));
+  WritePlain(slot.Description);
+  WriteLineEnd();
+  SetForeground(7);
+  SetBackground(0);
+  RunChildProgram(archive, TextView{nullptr, 0});
+  RestoreScreen();
+  uint16_t deleted = platform::DosDelete(archive);
+  if (deleted != 0) RunTimeError(deleted);
+  ReturnTo(saved);
+}
+
+void InstallByCommand(uint8_t index) {
+  const CatalogueEntry& slot = VisibleList.Slot[index];
+  Text255 saved;
+  CurrentDriveAndDirectory(saved);
+  TargetPath.Assign(slot.InstallCommand);
+  // Without a chosen drive (the slot names its own), "?:" stands for the slot's drive.
+  uint8_t drive = ChosenDrive[0] != 0 ? ChosenDrive[0] : SlotDriveLetter(index);
+  for (uint8_t k = 0; k + 1 < TargetPath.length; ++k) {
+    if (TargetPath.chars[k] == '?' && TargetPath.chars[k + 1] == ':') {
+      if (drive != 0) TargetPath.chars[k] = drive;
+      break;
+    }
+  }
+  Text255 interpreter;
+  platform::DosEnvironment(Cp437("COMSPEC"), interpreter);
+  Text255 tail;
+  tail.Append(Cp437(" /C "));
+  tail.Append(TargetPath);
+  RunChildProgram(interpreter, tail);
+  RestoreScreen();
+  ReturnTo(saved);
+  ChosenDrive[index] = SlotDriveLetter(index);
+}

@@ -1,0 +1,65 @@
+// The installer's state for the whole run, and the operations its parts share.
+#pragma once
+#include <stdint.h>
+
+#include "install/catalogue.h"
+#include "platform/text.h"
+
+// ---- State -----------------------------------------------------------------------------------
+// The catalogue exactly as read from install.dat.
+extern InstallCatalogue Catalogue;
+// The offered programs, compacted: slot numbers here are the visible indices.
+extern InstallCatalogue VisibleList;
+// Element 0: the drive picked for the installation under way; element i: the drive that
+// VisibleList slot i was installed on in this run. 0 means empty.
+extern uint8_t ChosenDrive[kCatalogueSlots + 1];
+// The drive letters among C to F that could be entered at start-up.
+extern Text255 AvailableDrives;
+// The normalised target directory of the program being installed (or the command text).
+extern Text255 TargetPath;
+
+// ---- Start-up and shutdown -------------------------------------------------------------------
+void ProbeDrives();
+void ShowExitScreen();
+Text255 UpperCaseText(TextView text);
+
+// ---- Catalogue -------------------------------------------------------------------------------
+void ReadCatalogue();
+void BuildVisibleList();
+
+// ---- Failures --------------------------------------------------------------------------------
+// Returns for 0; otherwise explains the code in a dialog and ends the program with it.
+void ReportIoError(int16_t code);
+// The dialog's message for a code; empty for a code outside the table.
+TextView IoErrorMessage(int16_t code);
+
+// ---- Screens ---------------------------------------------------------------------------------
+void ShowWelcome();
+void ShowIntroduction();
+void ShowProgramList();
+
+// ---- Installing ------------------------------------------------------------------------------
+void InstallOneProgram(uint8_t index);
+Text255 NormaliseTargetPath(TextView target_dir);
+// Puts the drive in front of a normalised path that names none.
+Text255 CompleteTargetPath(TextView normalised, uint8_t drive_letter);
+uint8_t AskTargetDrive(TextView title, TextView caption);
+// The drive of slot index's target path: the one its TargetDir names, else ChosenDrive[0].
+uint8_t SlotDriveLetter(uint8_t index);
+// The last component of an archive's name: the part after the last backslash, slash or colon.
+Text<25> ArchiveName(TextView archive_file);
+
+void ShowProgress(TextView text);
+void ShowInstallFinished();
+void MakeDirectoryPath(TextView path);
+void CopyFile(TextView source, TextView target);
+void InstallByArchive(uint8_t index);
+void InstallByCommand(uint8_t index);
+void InstallAllPrograms();
+
+// ---- Start menu ------------------------------------------------------------------------------
+uint8_t AskStartMenu();
+void BuildStartMenu();
+void AddMenuOnlyEntries(uint8_t index);
+// The first directory level of the target path of VisibleList slot 1.
+Text<25> MenuName();

@@ -1,0 +1,177 @@
+// The start menu on drive C: the question, the copies and the menu data file.
+#include "install/install_state.h"
+#include "platform/platform.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+// The menu data file while BuildStartMenu has it open.
+platform::FileHandle menu_file = 0;
+
+void WriteMenuLine(TextView text) {
+  Text<2> line_end;
+  line_end.Append(13);
+  line_end.Append(10);
+  const TextView parts[2] = {text, line_end.View()};
+  for (const TextView& part : parts) {
+    uint16_t written = 0;
+    uint16_t result = platform::DosWrite(menu_file, part.chars, part.length, written);
+    if (result != 0) RunTimeError(result);
+    if (written < part.length) RunTimeError(101);
+  }
+}
+
+void WriteMenuEntry(const CatalogueEntry& entry, uint8_t drive_letter) {
+  WriteMenuLine(entry.Description);
+  WriteMenuLine(entry.StartCommand);
+  WriteMenuLine(CompleteTargetPath(NormaliseTargetPath(entry.TargetDir), drive_letter));
+}
+
+bool AnyProgramInstalled() {
+  for (uint8_t i = 1; i <= kCatalogueSlots; ++i)
+    if (ChosenDrive[i] != 0) return true;
+  return false;
+}
+
+void RefuseStartMenu() {
+  for (uint8_t k = 0; k < 3; ++k) {
+    Beep(300, 50);
+    platform::Delay(50);
+  }
+  SaveScreen();
+  SetForeground(15);
+  SetBackground(4);
+  uint8_t top = OpenDialog(50, 9, 1, kFrameDouble);
+  SetForeground(14);
+  WriteCentered(top, Cp437(" Start-Menü erstellen nicht möglich "), 80);
+  SetForeground(15);
+  WriteCentered(static_cast<uint8_t>(top + 2), Cp437(" Da Sie bis jetzt noch kein Programm "), 80);
+  WriteCentered(static_cast<uint8_t>(top + 3), Cp437(" installiert haben, ist die Erstellung "), 80);
+  WriteCentered(static_cast<uint8_t>(top + 4), Cp437(" eines Start-Menüs nicht möglich. "), 80);
+  SetForeground(0);
+  WriteCentered(static_cast<uint8_t>(top + 6), Cp437(" Bitte eine Taste drücken "), 80);
+  WaitForKeyPress();
+  RestoreScreen();
+  WriteMarkup(Cp437("~1^E"));
+}
+
+struct ScreenLine {
+  uint8_t row;
+  TextView text;
+};
+
+constexpr auto kQuestion6 = Cp437("Sehr geehrter Leser,                                    ");
+constexpr auto kQuestion7 = Cp437("Sie haben jetzt die Möglichkeit ein Start-Menü auf      ");
+constexpr auto kQuestion8 = Cp437("Ihrer Festplatte zu installieren. Das Start-Menü ist    ");
+constexpr auto kQuestion9 = Cp437("eine Benutzeroberfläche, von der aus Sie alle Programme,");
+constexpr auto kQuestion10 = Cp437("die Sie jetzt gerade installiert haben, starten können. ");
+constexpr auto kQuestion11 = Cp437("Das Start-Menü wird (falls Sie es installieren) auf der ");
+constexpr auto kQuestion12 = Cp437("Festplatte ^FC:^0 im Hauptverzeichnis installiert");
+
+constexpr ScreenLine kQuestionLines[] = {
+    {6, kQuestion6},   {7, kQuestion7},   {8, kQuestion8},   {9, kQuestion9},
+    {10, kQuestion10}, {11, kQuestion11}, {12, kQuestion12},
+};
+
+// "C:\" + the menu name + extension.
+Text255 MenuFileName(TextView extension) {
+  Text255 name;
+  name.Append(Cp437("C:\\"));
+  name.Append(MenuName());
+  name.Append(extension);
+  return name;
+}
+
+}  // namespace
+
+uint8_t AskStartMenu() {
+  if (!AnyProgramInstalled()) {
+    RefuseStartMenu();
+    return 0;
+  }
+  uint8_t answer = 0;
+  SaveScreen();
+  SetForeground(0);
+  SetBackground(7);
+  uint8_t top = OpenDialog(60, 16, 1, kFrameDouble);
+  WriteCentered(top, Cp437(" Start-Menü "), 80);
+  for (const ScreenLine& line : kQuestionLines) {
+    GotoXY(12, line.row);
+    WriteMarkup(line.text);
+  }
+  GotoXY(12, 14);
+  WriteMarkup(Cp437("möchten Sie das Start-Menü installieren (J/N) ? "));
+  uint8_t key = 0;
+  do {
+    key = UpCase(ReadKey());
+  } while (key != 'J' && key != 'N');
+  WriteMarkup(Cp437("^F"));
+  Text<1> echo;
+  echo.Append(key);
+  WriteMarkup(echo);
+  WriteMarkup(Cp437("^0"));
+  if (key == 'J') {
+    answer = 1;
+    GotoXY(12, 14);
+    WriteMarkup(RepeatChar(55, ' '));
+    GotoXY(12, 14);
+    WriteMarkup(Cp437("~2 Das Start-Menü für diese Ausgabe wird installiert.  "));
+  } else {
+    WriteMarkup(Cp437("~1^E"));
+  }
+  RestoreScreen();
+  return answer;
+}
+
+Text<25> MenuName() {
+  Text255 path = NormaliseTargetPath(VisibleList.Slot[1].TargetDir);
+  if (path.At(2) != ':') path = CompleteTargetPath(path, '?');
+  Text<25> name;
+  uint8_t end = 4;
+  while (end <= path.length && path.At(end) != '\\') ++end;
+  for (uint8_t k = 4; k < end && k <= path.length; ++k) name.Append(path.At(k));
+  return name;
+}
+
+void AddMenuOnlyEntries(uint8_t index) {
+  if (ChosenDrive[index] == 0) return;
+  Text255 program_dir = UpperCaseText(VisibleList.Slot[index].TargetDir);
+  for (uint8_t j = 1; j <= kCatalogueSlots; ++j) {
+    const CatalogueEntry& entry = Catalogue.Slot[j];
+    if (entry.MenuOnly != 1) continue;
+    if (!TextEquals(UpperCaseText(entry.TargetDir), program_dir)) continue;
+    WriteMenuEntry(entry, ChosenDrive[index]);
+  }
+}
+
+void BuildStartMenu() {
+  SaveScreen();
+  ShowProgress(Cp437("Erstelle Start-Menü"));
+  Text<25> menu_name = MenuName();
+  CopyFile(Cp437("smenue.exe"), Cp437("C:\\start.exe"));
+  if (platform::DosFindFile(Cp437("info.txt")) == 0) CopyFile(Cp437("info.txt"), MenuFileName(Cp437(".txt")));
+  uint16_t result = platform::DosCreate(MenuFileName(Cp437(".dat")), menu_file);
+  if (result != 0) RunTimeError(result);
+  WriteMenuLine(VisibleList.Title);
+  for (uint8_t i = 1; i <= kCatalogueSlots; ++i) {
+    if (ChosenDrive[i] != 0) WriteMenuEntry(VisibleList.Slot[i], ChosenDrive[i]);
+    AddMenuOnlyEntries(i);
+  }
+  result = platform::DosClose(menu_file);
+  if (result != 0) RunTimeError(result);
+
+  uint8_t top = OpenDialog(56, 8, 1, kFrameDouble);
+  WriteCentered(top, Cp437(" Start-Menü erstellt "), 80);
+  GotoXY(16, static_cast<int16_t>(top + 2));
+  WriteMarkup(Cp437("~7^0Um das Start-Menü zu starten, geben Sie folgende"));
+  GotoXY(16, static_cast<int16_t>(top + 3));
+  Text255 command;
+  command.Append(Cp437("DOS-Befehlszeile ein: ~1^F C:\\START "));
+  command.Append(menu_name);
+  command.Append(Cp437(" ^0~7"));
+  WriteMarkup(command);
+  GotoXY(16, static_cast<int16_t>(top + 5));
+  WriteMarkup(Cp437("Bitte eine Taste zum Fortsetzen drücken...~1^E"));
+  WaitForKeyPress();
+  RestoreScreen();
+}

@@ -1,0 +1,20 @@
+#if __has_include("platform/host/arguments.h")
+#include "platform/host/arguments.h"
+#else
+namespace host {
+void SetArguments(int argc, char** argv);
+}
+#endif
+#include "platform/host/drives.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/terminal_session.h"
+
+namespace posix {
+
+int RunProgram(int argc, char** argv, void (*entry)()) {
+  host::SetArguments(argc, argv);
+  host::DrivesInit();
+  RunOnTerminal(entry);
+}
+
+}  // namespace posix

@@ -1,0 +1,28 @@
+// The terminal as the running program holds it: raw mode, the signal handling, the frame
+// writer and the key decoder, taken over at start-up, handed to children and back, and
+// restored on every way out.
+#pragma once
+#include <stdint.h>
+
+#include "platform/posix/terminal_writer.h"
+
+namespace posix {
+
+TerminalWriter& Writer();
+// Sends what changed on the screen.
+void FlushScreen();
+// One DOS key code, blocking. When the input ends, the program ends as after a hang-up.
+uint8_t ReadKeyCode();
+void RingBell();
+
+void HandBackTerminal();
+void TakeBackTerminal();
+
+// The last frame, the terminal as the program found it, then the exit code.
+[[noreturn]] void EndProgram(int code);
+
+// Start-up without drives and arguments: resets the screen model, takes the terminal, runs the
+// entry and ends with 0 when it returns.
+[[noreturn]] void RunOnTerminal(void (*entry)());
+
+}  // namespace posix

@@ -1,0 +1,271 @@
+#include "platform/posix/terminal_writer.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace posix {
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+// DOS colour order (blue, green, cyan, red, ...) to ANSI order (red, green, yellow, blue, ...).
+constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The CGA palette.
+constexpr uint32_t kRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+uint8_t Foreground(uint8_t attribute) { return attribute & 0x0F; }
+uint8_t Background(uint8_t attribute) { return (attribute >> 4) & 0x07; }
+bool Blinks(uint8_t attribute) { return attribute & 0x80; }
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  while (length) out += digits[--length];
+}
+
+int Utf8Size(uint8_t ch) {
+  const uint16_t cp = cp437::kGlyph[ch];
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
+}
+
+}  // namespace
+
+TerminalWriter::Sink TerminalWriter::FileSink(int fd) {
+  return [fd](const char* data, size_t size) {
+    while (size > 0) {
+      const ssize_t done = ::write(fd, data, size);
+      if (done > 0) {
+        data += done;
+        size -= static_cast<size_t>(done);
+      } else if (done < 0 && errno == EINTR) {
+        continue;
+      } else if (done < 0 && errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+      } else {
+        return;  // the terminal is gone; nothing can be shown any more
+      }
+    }
+  };
+}
+
+TerminalWriter::TerminalWriter(Sink sink) : sink_(std::move(sink)) {}
+
+void TerminalWriter::SetViewport(int columns, int rows) {
+  viewport_columns_ = columns > 0 ? columns : kColumns;
+  viewport_rows_ = rows > 0 ? rows : kRows;
+}
+
+void TerminalWriter::ForgetState() {
+  for (Cell& cell : shadow_) cell.known = false;
+  caret_known_ = false;
+  attribute_known_ = false;
+}
+
+void TerminalWriter::Repaint(host::ScreenModel& model) {
+  ForgetState();
+  visibility_known_ = false;
+  std::memset(model.touched, 1, sizeof model.touched);
+}
+
+void TerminalWriter::AdoptChildScreen(host::ScreenModel& model) {
+  ForgetState();
+  std::memset(model.touched, 0, sizeof model.touched);
+}
+
+void TerminalWriter::StreamCharacter(uint8_t ch, uint8_t attribute) {
+  switch (ch) {
+    case 7: return;  // the model rings the bell
+    case 8: frame_ += '\b'; return;
+    case 10: frame_ += '\n'; return;
+    case 13: frame_ += '\r'; return;
+    default: break;
+  }
+  // Light grey on black is the shell's own text; anything else is drawn as the program asked.
+  if (attribute == 0x07) {
+    if (stream_coloured_) frame_ += "\x1b[0m";
+    stream_coloured_ = false;
+    attribute_known_ = false;
+  } else {
+    SetAttribute(attribute);
+    stream_coloured_ = true;
+  }
+  AppendGlyph(ch);
+  caret_known_ = false;
+}
+
+void TerminalWriter::AppendGlyph(uint8_t ch) {
+  const uint16_t cp = cp437::kGlyph[ch];
+  if (cp < 0x80) {
+    frame_ += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    frame_ += static_cast<char>(0xC0 | (cp >> 6));
+    frame_ += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    frame_ += static_cast<char>(0xE0 | (cp >> 12));
+    frame_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    frame_ += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void TerminalWriter::AppendColour(bool foreground, uint8_t colour) {
+  if (true_colour_) {
+    const uint32_t rgb = kRgb[colour];
+    frame_ += foreground ? "38;2;" : "48;2;";
+    AppendNumber(frame_, static_cast<int>(rgb >> 16));
+    frame_ += ';';
+    AppendNumber(frame_, static_cast<int>((rgb >> 8) & 0xFF));
+    frame_ += ';';
+    AppendNumber(frame_, static_cast<int>(rgb & 0xFF));
+  } else if (foreground) {
+    AppendNumber(frame_, (colour & 8 ? 90 : 30) + kAnsiColour[colour & 7]);
+  } else {
+    AppendNumber(frame_, 40 + kAnsiColour[colour & 7]);
+  }
+}
+
+void TerminalWriter::SetAttribute(uint8_t attribute) {
+  if (attribute_known_ && attribute == attribute_) return;
+  frame_ += "\x1b[";
+  bool first = true;
+  auto separate = [&] {
+    if (!first) frame_ += ';';
+    first = false;
+  };
+  if (!attribute_known_) {
+    // From nothing: reset whatever the terminal had (bold, underline, ...), then set all.
+    frame_ += '0';
+    first = false;
+  }
+  if (!attribute_known_ || Foreground(attribute) != Foreground(attribute_)) {
+    separate();
+    AppendColour(true, Foreground(attribute));
+  }
+  if (!attribute_known_ || Background(attribute) != Background(attribute_)) {
+    separate();
+    AppendColour(false, Background(attribute));
+  }
+  if (Blinks(attribute) ? !attribute_known_ || !Blinks(attribute_) : attribute_known_ && Blinks(attribute_)) {
+    separate();
+    frame_ += Blinks(attribute) ? "5" : "25";
+  }
+  frame_ += 'm';
+  attribute_ = attribute;
+  attribute_known_ = true;
+}
+
+void TerminalWriter::MoveTo(int column0, int row0) {
+  if (caret_known_ && caret_row_ == row0 && caret_column_ == column0) return;
+  if (caret_known_ && caret_row_ == row0) {
+    if (column0 == 0) {
+      frame_ += '\r';
+    } else if (column0 > caret_column_ && column0 - caret_column_ <= 3) {
+      // A short gap: send the cells that the terminal already shows, when that is shorter.
+      int bytes = 0;
+      bool same = true;
+      for (int c = caret_column_; c < column0 && same; ++c) {
+        const Cell& cell = shadow_[row0 * kColumns + c];
+        same = cell.known && attribute_known_ && cell.attribute == attribute_;
+        bytes += Utf8Size(cell.ch);
+      }
+      if (same && bytes < 4) {
+        for (int c = caret_column_; c < column0; ++c) AppendGlyph(shadow_[row0 * kColumns + c].ch);
+      } else {
+        frame_ += "\x1b[";
+        AppendNumber(frame_, column0 + 1);
+        frame_ += 'G';
+      }
+    } else {
+      frame_ += "\x1b[";
+      AppendNumber(frame_, column0 + 1);
+      frame_ += 'G';
+    }
+  } else if (caret_known_ && row0 == caret_row_ + 1 && column0 == 0) {
+    frame_ += "\r\n";
+  } else {
+    frame_ += "\x1b[";
+    AppendNumber(frame_, row0 + 1);
+    frame_ += ';';
+    AppendNumber(frame_, column0 + 1);
+    frame_ += 'H';
+  }
+  caret_known_ = true;
+  caret_column_ = column0;
+  caret_row_ = row0;
+}
+
+void TerminalWriter::BuildCells(host::ScreenModel& model) {
+  const int columns = viewport_columns_ < kColumns ? viewport_columns_ : kColumns;
+  const int rows = viewport_rows_ < kRows ? viewport_rows_ : kRows;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const int index = row * kColumns + column;
+      if (!model.touched[index]) continue;
+      model.touched[index] = 0;
+      if (row >= rows || column >= columns) continue;  // off a small terminal: stays unknown
+      const uint8_t ch = model.colour[index * 2];
+      const uint8_t attribute = model.colour[index * 2 + 1];
+      Cell& shown = shadow_[index];
+      if (shown.known && shown.ch == ch && shown.attribute == attribute) continue;
+      MoveTo(column, row);
+      SetAttribute(attribute);
+      AppendGlyph(ch);
+      shown = Cell{ch, attribute, true};
+      if (column + 1 < viewport_columns_) {
+        ++caret_column_;
+      } else {
+        caret_known_ = false;  // at the right edge the terminal waits to wrap
+      }
+    }
+  }
+}
+
+void TerminalWriter::Flush(host::ScreenModel& model) {
+  const bool visible = !(model.cursor_start & 0x20);
+  // Hidden before the cells are drawn, shown only once the caret is in place.
+  if (!visible && (!visibility_known_ || cursor_visible_)) frame_ += "\x1b[?25l";
+  if (model.placed) {
+    BuildCells(model);
+    const int columns = viewport_columns_ < kColumns ? viewport_columns_ : kColumns;
+    const int rows = viewport_rows_ < kRows ? viewport_rows_ : kRows;
+    const int column0 = model.column - 1 < columns ? model.column - 1 : columns - 1;
+    const int row0 = model.row - 1 < rows ? model.row - 1 : rows - 1;
+    MoveTo(column0, row0);
+  }
+  if (visible && (!visibility_known_ || !cursor_visible_)) frame_ += "\x1b[?25h";
+  cursor_visible_ = visible;
+  visibility_known_ = true;
+  Send();
+}
+
+void TerminalWriter::Release(host::ScreenModel& model) {
+  Flush(model);
+  frame_ += kRestore;
+  Send();
+  attribute_known_ = false;
+  stream_coloured_ = false;
+  cursor_visible_ = true;
+  visibility_known_ = true;
+}
+
+void TerminalWriter::Send() {
+  if (frame_.empty()) return;
+  sink_(frame_.data(), frame_.size());
+  frame_.clear();
+}
+
+}  // namespace posix

@@ -1,0 +1,81 @@
+// Shows the DOS screen model on a terminal. Each frame is built in one buffer and handed to
+// the sink in one piece; it carries only the cells that differ from what the terminal shows,
+// with as few cursor moves and colour changes as will do.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/host/screen_model.h"
+
+namespace posix {
+
+class TerminalWriter {
+ public:
+  // Where the frames go: a terminal's file descriptor, or a counter in the benchmark.
+  using Sink = std::function<void(const char* data, size_t size)>;
+  static Sink FileSink(int fd);
+
+  explicit TerminalWriter(Sink sink);
+
+  void SetTrueColour(bool on) { true_colour_ = on; }
+  // The terminal's size; cells beyond it are not sent until it grows again.
+  void SetViewport(int columns, int rows);
+
+  // Output before the program first places the cursor or clears the screen goes out as it
+  // comes, as ordinary lines at the shell's cursor.
+  void StreamCharacter(uint8_t ch, uint8_t attribute);
+  void Bell() { frame_ += '\a'; }
+
+  // The terminal's contents are unknown (resized, or continued after a stop): the next frame
+  // sends every cell.
+  void Repaint(host::ScreenModel& model);
+  // A child has drawn on the terminal: each cell keeps what the child left until the program
+  // writes to it again.
+  void AdoptChildScreen(host::ScreenModel& model);
+
+  // Builds the frame of everything that changed and sends it.
+  void Flush(host::ScreenModel& model);
+  // The last frame, then colours reset and the cursor visible, as the shell expects them.
+  // Afterwards nothing is assumed about the terminal's colours or cursor.
+  void Release(host::ScreenModel& model);
+
+  // Text that resets the colours and shows the cursor; safe to write from a signal handler.
+  static constexpr const char kRestore[] = "\x1b[0m\x1b[?25h";
+
+ private:
+  struct Cell {
+    uint8_t ch;
+    uint8_t attribute;
+    bool known;
+  };
+
+  void BuildCells(host::ScreenModel& model);
+  void MoveTo(int column0, int row0);
+  void SetAttribute(uint8_t attribute);
+  void AppendColour(bool foreground, uint8_t colour);
+  void AppendGlyph(uint8_t ch);
+  void Send();
+  void ForgetState();
+
+  Sink sink_;
+  std::string frame_;
+  Cell shadow_[2000] = {};
+  bool true_colour_ = false;
+  int viewport_columns_ = 80;
+  int viewport_rows_ = 25;
+  // What the terminal is known to have: the caret, the colours, the cursor's visibility.
+  bool caret_known_ = false;
+  int caret_column_ = 0;
+  int caret_row_ = 0;
+  bool attribute_known_ = false;
+  uint8_t attribute_ = 0;
+  bool visibility_known_ = true;
+  bool cursor_visible_ = true;
+  // The colours of streamed text: false while it uses the terminal's own.
+  bool stream_coloured_ = false;
+};
+
+}  // namespace posix

@@ -22,12 +22,24 @@ bool OnScreen(int32_t column, int32_t row) {
   return column >= 1 && column <= platform::kScreenColumns && row >= 1 && row <= platform::kScreenRows;
 }
 
+// The console scrolls the whole screen after a character in the last cell, so a box that
+// reaches it gets that cell straight from video memory.
+void WriteAtCursor(int32_t column, int32_t row, uint8_t ch) {
+  if (column == platform::kScreenColumns && row == platform::kScreenRows) {
+    constexpr uint16_t kLastCell = platform::kVideoBytes - 2;
+    platform::VideoWrite(platform::VideoBuffer::kColour, kLastCell, ch);
+    platform::VideoWrite(platform::VideoBuffer::kColour, kLastCell + 1, platform::ConsoleAttribute());
+    return;
+  }
+  platform::ConsoleWrite(ch);
+}
+
 // Parts of a box beyond the screen are left out: a move there would be ignored and the
 // character would land wherever the cursor happened to stand.
 void PutChar(int32_t column, int32_t row, uint8_t ch) {
   if (!OnScreen(column, row)) return;
   platform::ConsoleGoto(static_cast<int16_t>(column), static_cast<int16_t>(row));
-  platform::ConsoleWrite(ch);
+  WriteAtCursor(column, row, ch);
 }
 
 // The vertical line, the blanked inside and the vertical line again, from (x, row); the
@@ -41,7 +53,7 @@ void PutInsideLine(int32_t x, int32_t row, int32_t w, uint8_t vertical) {
   if (first_visible > last_visible) return;
   platform::ConsoleGoto(static_cast<int16_t>(first_visible), static_cast<int16_t>(row));
   for (int32_t column = first_visible; column <= last_visible; ++column)
-    platform::ConsoleWrite(column == x || column == last ? vertical : ' ');
+    WriteAtCursor(column, row, column == x || column == last ? vertical : ' ');
 }
 
 }  // namespace

@@ -97,8 +97,10 @@ platform::CursorLines CursorShape();
 bool CursorHidden();
 // The console's current attribute.
 uint8_t CurrentAttribute();
-// A code page 437 text as UTF-8.
+// A code page 437 text as UTF-8, and back (for texts made at run time; a character that the
+// code page lacks fails the test).
 std::string Utf8(TextView text);
+Text255 Cp437Text(std::string_view utf8);
 
 // ---- Logs ------------------------------------------------------------------------------------
 struct ChildCall {

@@ -1,38 +1,17 @@
 // What tests read off the virtual screen.
 #include "platform/cp437.h"
+#include "platform/headless/text_conversion.h"
 #include "platform/headless/headless_state.h"
 #include "platform/host/screen_model.h"
 
 namespace headless {
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 bool OnScreen(int column, int row) {
   return column >= 1 && column <= platform::kScreenColumns && row >= 1 && row <= platform::kScreenRows;
 }
 
 }  // namespace
-
-std::string Utf8(TextView text) {
-  std::string out;
-  for (uint8_t i = 0; i < text.length; ++i) {
-    uint8_t byte = text.chars[i];
-    AppendUtf8(out, byte < 0x80 ? byte : cp437::kGlyph[byte]);
-  }
-  return out;
-}
 
 uint8_t Char(int column, int row) {
   if (!OnScreen(column, row)) {
@@ -53,7 +32,7 @@ uint8_t Attribute(int column, int row) {
 // Cells show glyphs: the control bytes below 20h are pictures on the screen, 0 a blank.
 std::string Text(int column, int row, int length) {
   std::string out;
-  for (int c = column; c < column + length; ++c) AppendUtf8(out, cp437::kGlyph[Char(c, row)]);
+  for (int c = column; c < column + length; ++c) detail::AppendUtf8(out, cp437::kGlyph[Char(c, row)]);
   return out;
 }
 

@@ -1,0 +1,254 @@
+// The DOS file calls over host files: a fixed table of open handles, files found in any
+// case, DOS error codes for host failures, the printer device and the injected faults.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/host/dos_paths.h"
+#include "platform/host/file_faults.h"
+#include "platform/host/printer.h"
+#include "platform/platform.h"
+
+namespace host {
+namespace {
+
+enum class HandleKind : uint8_t { kFree, kFile, kPrinter };
+
+struct OpenHandle {
+  HandleKind kind = HandleKind::kFree;
+  int fd = -1;
+  // Opened for writing on a read-only file system: as on a write-protected diskette the open
+  // succeeds and every write fails with 150.
+  bool write_protected = false;
+  uint16_t device_info = 0;  // a file: its drive in bits 0 to 5
+};
+
+// Handles 0 to 4 are the standard devices of a DOS process; 5 to 19 are its files.
+constexpr platform::FileHandle kFirstHandle = 5;
+constexpr int kHandleCount = 15;
+// A character device, not at end of input.
+constexpr uint16_t kPrinterDeviceInfo = 0x00C0;
+
+OpenHandle& Slot(int index) {
+  static OpenHandle handles[kHandleCount];
+  return handles[index];
+}
+
+OpenHandle* Find(platform::FileHandle handle) {
+  int index = handle - kFirstHandle;
+  if (index < 0 || index >= kHandleCount || Slot(index).kind == HandleKind::kFree) return nullptr;
+  return &Slot(index);
+}
+
+// A free slot's index, or -1.
+int FreeSlot() {
+  for (int i = 0; i < kHandleCount; ++i)
+    if (Slot(i).kind == HandleKind::kFree) return i;
+  return -1;
+}
+
+uint16_t OpenPrinter(platform::FileHandle& handle) {
+  int index = FreeSlot();
+  if (index < 0) return 4;
+  Slot(index) = OpenHandle{HandleKind::kPrinter, -1, false, kPrinterDeviceInfo};
+  handle = static_cast<platform::FileHandle>(kFirstHandle + index);
+  return 0;
+}
+
+uint16_t Adopt(int fd, bool write_protected, uint8_t drive, platform::FileHandle& handle) {
+  int index = FreeSlot();
+  if (index < 0) {
+    close(fd);
+    return 4;
+  }
+  Slot(index) = OpenHandle{HandleKind::kFile, fd, write_protected, drive};
+  handle = static_cast<platform::FileHandle>(kFirstHandle + index);
+  return 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// New files with these endings are programs, so that the host can run them.
+bool IsProgramName(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string ending = name.substr(name.size() - 4);
+  std::transform(ending.begin(), ending.end(), ending.begin(), [](char ch) {
+    return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  });
+  return ending == ".exe" || ending == ".com" || ending == ".bat";
+}
+
+// Checked before the host file is touched, so that a full table never truncates a file.
+bool TableFull() { return FreeSlot() < 0; }
+
+}  // namespace
+}  // namespace host
+
+namespace platform {
+
+uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
+  handle = -1;
+  if (static_cast<uint8_t>(mode) > 2) return 12;
+  if (host::IsPrinterName(name)) return host::OpenPrinter(handle);
+  host::DosPath path;
+  if (uint16_t code = host::ResolveDosPath(name, path)) return code;
+  if (path.name.empty()) return 5;
+  if (!path.Exists()) return 2;
+  std::string host_path = path.HostPath();
+  // A directory is no file: DOS answers access denied.
+  if (host::IsDirectory(host_path)) return 5;
+  if (host::TableFull()) return 4;
+  int flags = mode == AccessMode::kRead ? O_RDONLY : mode == AccessMode::kWrite ? O_WRONLY : O_RDWR;
+  int fd = open(host_path.c_str(), flags | O_CLOEXEC);
+  bool write_protected = false;
+  if (fd < 0 && errno == EROFS) {
+    fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    write_protected = true;
+  }
+  if (fd < 0) return host::DosErrorFromErrno(errno);
+  return host::Adopt(fd, write_protected, path.drive, handle);
+}
+
+uint16_t DosCreate(TextView name, FileHandle& handle) {
+  handle = -1;
+  if (host::IsPrinterName(name)) return host::OpenPrinter(handle);
+  host::DosPath path;
+  if (uint16_t code = host::ResolveDosPath(name, path)) return code;
+  if (path.name.empty()) return 5;
+  std::string host_path = path.HostPath();
+  if (path.Exists() && host::IsDirectory(host_path)) return 5;
+  if (host::TableFull()) return 4;
+  int fd;
+  if (path.Exists()) {
+    // Replacing keeps the file that is there, with its spelling and mode.
+    fd = open(host_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+  } else {
+    mode_t mode = host::IsProgramName(path.name) ? 0777 : 0666;
+    fd = open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  }
+  if (fd < 0) return errno == ENOSPC ? 5 : host::DosErrorFromErrno(errno);
+  return host::Adopt(fd, false, path.drive, handle);
+}
+
+uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  host::OpenHandle* open_handle = host::Find(handle);
+  if (!open_handle) return 6;
+  if (open_handle->kind == host::HandleKind::kPrinter) return 0;  // nothing to read from a printer
+  host::FileFaults& faults = host::Faults();
+  if (faults.reads_before_error == 0) return faults.read_error;
+  while (done < count) {
+    ssize_t got = read(open_handle->fd, buffer + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      done = 0;
+      // A handle opened for writing only: DOS denies the read.
+      return errno == EBADF ? 5 : host::DosErrorFromErrno(errno);
+    }
+    if (got == 0) break;
+    done = static_cast<uint16_t>(done + got);
+  }
+  if (faults.reads_before_error > 0) --faults.reads_before_error;
+  return 0;
+}
+
+uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  host::OpenHandle* open_handle = host::Find(handle);
+  if (!open_handle) return 6;
+  if (open_handle->kind == host::HandleKind::kPrinter) return host::PrinterWrite(open_handle->fd, buffer, count, done);
+  if (open_handle->write_protected) return 150;
+  int fd = open_handle->fd;
+  if (count == 0) {
+    // As in DOS, a write of nothing cuts the file at the current position.
+    off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0) return host::DosErrorFromErrno(errno);
+    if (ftruncate(fd, position) != 0) return errno == EBADF || errno == EINVAL ? 5 : host::DosErrorFromErrno(errno);
+    return 0;
+  }
+  host::FileFaults& faults = host::Faults();
+  uint16_t allowed = count;
+  if (faults.write_capacity >= 0 && faults.write_capacity < count) allowed = static_cast<uint16_t>(faults.write_capacity);
+  while (done < allowed) {
+    ssize_t written = write(fd, buffer + done, allowed - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;  // full: a short write
+    if (written < 0) {
+      if (faults.write_capacity >= 0) faults.write_capacity -= done;
+      return errno == EBADF ? 5 : host::DosErrorFromErrno(errno);
+    }
+    if (written == 0) break;
+    done = static_cast<uint16_t>(done + written);
+  }
+  if (faults.write_capacity >= 0) faults.write_capacity -= done;
+  return 0;
+}
+
+uint16_t DosClose(FileHandle handle) {
+  host::OpenHandle* open_handle = host::Find(handle);
+  if (!open_handle) return 6;
+  int fd = open_handle->fd;
+  *open_handle = host::OpenHandle{};
+  // A late write error (a network file system's, for one) must not pass as success.
+  if (fd >= 0 && close(fd) != 0 && errno != EINTR) return host::DosErrorFromErrno(errno);
+  return 0;
+}
+
+uint16_t DosDelete(TextView name) {
+  if (host::IsPrinterName(name)) return 5;
+  host::DosPath path;
+  if (uint16_t code = host::ResolveDosPath(name, path)) return code;
+  if (path.name.empty()) return 5;
+  if (!path.Exists()) return 2;
+  std::string host_path = path.HostPath();
+  struct stat info;
+  if (lstat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 5;
+  if (unlink(host_path.c_str()) != 0) return host::DosErrorFromErrno(errno);
+  return 0;
+}
+
+uint16_t DosFileSize(FileHandle handle, uint32_t& size) {
+  size = 0;
+  host::OpenHandle* open_handle = host::Find(handle);
+  if (!open_handle) return 6;
+  if (open_handle->kind == host::HandleKind::kPrinter) return 0;
+  struct stat info;
+  if (fstat(open_handle->fd, &info) != 0) return host::DosErrorFromErrno(errno);
+  size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size), UINT32_MAX));
+  return 0;
+}
+
+uint16_t DosFindFile(TextView name) {
+  host::DosPath path;
+  uint16_t code = host::ResolveDosPath(name, path);
+  if (code >= 150) return code;  // critical errors come back as such
+  if (code) return 2;
+  if (path.name.empty() || !path.Exists()) return 18;
+  struct stat info;
+  if (stat(path.HostPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 18;
+  return 0;
+}
+
+uint16_t DosDeviceInfo(FileHandle handle, uint16_t& info) {
+  info = 0;
+  host::OpenHandle* open_handle = host::Find(handle);
+  if (!open_handle) return 6;
+  info = open_handle->device_info;
+  return 0;
+}
+
+uint16_t DosSetDeviceInfo(FileHandle handle, uint16_t info) {
+  host::OpenHandle* open_handle = host::Find(handle);
+  if (!open_handle) return 6;
+  // Only a device keeps a word; bytes go to the printer unchanged in either mode.
+  if (open_handle->kind == host::HandleKind::kPrinter) open_handle->device_info = static_cast<uint16_t>(info | 0x80);
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+#include "platform/host/file_faults.h"
+
+namespace host {
+
+FileFaults& Faults() {
+  static FileFaults faults;
+  return faults;
+}
+
+}  // namespace host

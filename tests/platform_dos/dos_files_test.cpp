@@ -1,0 +1,199 @@
+// The DOS file calls: handles, reading and writing, error codes, modes of new files.
+#include <errno.h>
+
+#include "platform/host/dos_paths.h"
+#include "tests/platform_dos/scratch.h"
+
+namespace dos_test {
+namespace {
+
+using platform::AccessMode;
+using platform::DosChangeDirectory;
+using platform::DosClose;
+using platform::DosCreate;
+using platform::DosOpen;
+using platform::DosRead;
+using platform::DosWrite;
+using platform::FileHandle;
+
+class DosFiles : public Scratch {
+ protected:
+  void SetUp() override {
+    Scratch::SetUp();
+    Map('C', "c");
+    Write("c/DATA/TEXT.TXT", "0123456789");
+    Start("c");
+  }
+};
+
+uint16_t Put(FileHandle handle, std::string_view bytes, uint16_t& done) {
+  return DosWrite(handle, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()), done);
+}
+
+TEST_F(DosFiles, OpenReadsAndWritesInTheModeAsked) {
+  FileHandle handle;
+  ASSERT_EQ(DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kReadWrite, handle), 0);
+  EXPECT_GE(handle, 5);
+  uint8_t buffer[4];
+  uint16_t done = 0;
+  EXPECT_EQ(DosRead(handle, buffer, 4, done), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), done), "0123");
+  EXPECT_EQ(Put(handle, "ab", done), 0);
+  EXPECT_EQ(done, 2);
+  uint32_t size = 0;
+  EXPECT_EQ(platform::DosFileSize(handle, size), 0);
+  EXPECT_EQ(size, 10u);
+  EXPECT_EQ(DosRead(handle, buffer, 4, done), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), done), "6789");
+  EXPECT_EQ(DosRead(handle, buffer, 4, done), 0);  // at the end: nothing, and no error
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(DosClose(handle), 0);
+  EXPECT_EQ(Read("c/DATA/TEXT.TXT"), "0123ab6789");
+
+  ASSERT_EQ(DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kRead, handle), 0);
+  EXPECT_EQ(Put(handle, "x", done), 5);
+  DosClose(handle);
+  ASSERT_EQ(DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kWrite, handle), 0);
+  EXPECT_EQ(DosRead(handle, buffer, 4, done), 5);
+  EXPECT_EQ(Put(handle, "W", done), 0);
+  DosClose(handle);
+  EXPECT_EQ(Read("c/DATA/TEXT.TXT"), "W123ab6789");
+}
+
+TEST_F(DosFiles, CreateTruncatesAndAnEmptyWriteCutsAtThePosition) {
+  FileHandle handle;
+  ASSERT_EQ(DosCreate(Dos("DATA\\TEXT.TXT"), handle), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(Put(handle, "", done), 0);
+  EXPECT_EQ(Put(handle, "neu", done), 0);
+  DosClose(handle);
+  EXPECT_EQ(Read("c/DATA/TEXT.TXT"), "neu");
+
+  ASSERT_EQ(DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kReadWrite, handle), 0);
+  uint8_t buffer[1];
+  DosRead(handle, buffer, 1, done);
+  EXPECT_EQ(Put(handle, "", done), 0);
+  DosClose(handle);
+  EXPECT_EQ(Read("c/DATA/TEXT.TXT"), "n");
+}
+
+TEST_F(DosFiles, FailuresComeBackAsDosCodes) {
+  fs::create_directories(Path("c/LEER"));
+  FileHandle handle;
+  struct Case {
+    const char* name;
+    uint16_t open;
+    uint16_t create;
+    uint16_t remove;
+  } cases[] = {
+      {"DATA\\FEHLT.TXT", 2, 0, 2},  // create makes it
+      {"NIRGENDS\\TEXT.TXT", 3, 3, 3},
+      {"LEER", 5, 5, 5},  // a directory is no file
+      {"DATA\\", 5, 5, 5},
+      {"X:\\TEXT.TXT", 15, 15, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DosOpen(Dos(c.name), AccessMode::kReadWrite, handle), c.open);
+    if (c.create == 0) {
+      ASSERT_EQ(DosCreate(Dos(c.name), handle), 0);
+      DosClose(handle);
+      EXPECT_EQ(platform::DosDelete(Dos(c.name)), 0);
+    } else {
+      EXPECT_EQ(DosCreate(Dos(c.name), handle), c.create);
+    }
+    EXPECT_EQ(platform::DosDelete(Dos(c.name)), c.remove);
+  }
+  uint8_t buffer[1];
+  uint16_t done;
+  uint32_t size;
+  uint16_t info;
+  for (FileHandle bad : {FileHandle{-1}, FileHandle{0}, FileHandle{4}, FileHandle{7}, FileHandle{20}}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(DosRead(bad, buffer, 1, done), 6);
+    EXPECT_EQ(DosWrite(bad, buffer, 1, done), 6);
+    EXPECT_EQ(platform::DosFileSize(bad, size), 6);
+    EXPECT_EQ(platform::DosDeviceInfo(bad, info), 6);
+    EXPECT_EQ(DosClose(bad), 6);
+  }
+  ASSERT_EQ(DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kRead, handle), 0);
+  EXPECT_EQ(DosClose(handle), 0);
+  EXPECT_EQ(DosClose(handle), 6);  // closed twice
+  EXPECT_EQ(DosOpen(Dos("DATA\\TEXT.TXT"), static_cast<AccessMode>(3), handle), 12);
+}
+
+TEST_F(DosFiles, HostErrorsMapToDosCodes) {
+  struct Case {
+    int error;
+    uint16_t code;
+  } cases[] = {
+      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5}, {EPERM, 5},
+      {EBADF, 6},  {EROFS, 150}, {EIO, 162},  {ENXIO, 162},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::DosErrorFromErrno(c.error), c.code) << c.error;
+}
+
+TEST_F(DosFiles, PermissionDeniedIsFive) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may open any file";
+  Write("c/LOCKED.TXT", "x");
+  fs::permissions(Path("c/LOCKED.TXT"), fs::perms::none);
+  FileHandle handle;
+  EXPECT_EQ(DosOpen(Dos("LOCKED.TXT"), AccessMode::kRead, handle), 5);
+  EXPECT_EQ(DosCreate(Dos("LOCKED.TXT"), handle), 5);
+}
+
+TEST_F(DosFiles, TheHandleTableIsFixedAndAFullOneTruncatesNothing) {
+  std::vector<FileHandle> handles;
+  FileHandle handle;
+  while (DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kRead, handle) == 0) {
+    handles.push_back(handle);
+    ASSERT_LT(handles.size(), 100u);
+  }
+  EXPECT_EQ(handles.size(), 15u);
+  EXPECT_EQ(DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kRead, handle), 4);
+  EXPECT_EQ(DosCreate(Dos("DATA\\TEXT.TXT"), handle), 4);
+  EXPECT_EQ(DosOpen(Dos("LPT1"), AccessMode::kWrite, handle), 4);
+  EXPECT_EQ(Read("c/DATA/TEXT.TXT"), "0123456789");
+  EXPECT_EQ(handles.front(), 5);
+  EXPECT_EQ(handles.back(), 19);
+  DosClose(handles[3]);
+  EXPECT_EQ(DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kRead, handle), 0);
+  EXPECT_EQ(handle, handles[3]);  // the lowest free number again
+  for (FileHandle open : handles) DosClose(open);
+}
+
+TEST_F(DosFiles, NewProgramsAreExecutableOtherFilesNot) {
+  umask(027);
+  struct Case {
+    const char* name;
+    fs::perms mode;
+  } cases[] = {
+      {"START.EXE", fs::perms(0750)}, {"setup.bat", fs::perms(0750)}, {"Tool.Com", fs::perms(0750)},
+      {"MENU.DAT", fs::perms(0640)},  {"EXE", fs::perms(0640)},       {"X.EXE.TXT", fs::perms(0640)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(WriteWhole(c.name, "MZ"), 0);
+    EXPECT_EQ(fs::status(Path("c") / c.name).permissions(), c.mode);
+  }
+  // Replacing keeps the mode the file has.
+  fs::permissions(Path("c/MENU.DAT"), fs::perms(0600));
+  ASSERT_EQ(WriteWhole("menu.dat", "neu"), 0);
+  EXPECT_EQ(fs::status(Path("c/MENU.DAT")).permissions(), fs::perms(0600));
+}
+
+TEST_F(DosFiles, FindFileLooksForFilesOnly) {
+  fs::create_directories(Path("c/ORDNER"));
+  DosChangeDirectory(Dos("DATA"));
+  struct Case {
+    const char* name;
+    uint16_t code;
+  } cases[] = {
+      {"TEXT.TXT", 0}, {"text.txt", 0}, {"C:\\DATA\\TEXT.TXT", 0}, {"FEHLT.TXT", 18},
+      {"..\\ORDNER", 18}, {"KEIN\\TEXT.TXT", 2}, {"X:TEXT.TXT", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::DosFindFile(Dos(c.name)), c.code) << c.name;
+}
+
+}  // namespace
+}  // namespace dos_test

@@ -1,0 +1,141 @@
+// The printer device and the injected file faults.
+#include "tests/platform_dos/scratch.h"
+
+namespace dos_test {
+namespace {
+
+using platform::AccessMode;
+using platform::DosClose;
+using platform::DosOpen;
+using platform::DosWrite;
+using platform::FileHandle;
+
+uint16_t Put(FileHandle handle, std::string_view bytes, uint16_t& done) {
+  return DosWrite(handle, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()), done);
+}
+
+class Printer : public Scratch {
+ protected:
+  void SetUp() override {
+    Scratch::SetUp();
+    Map('C', "c");
+    Start("c");
+  }
+};
+
+TEST_F(Printer, DeviceNamesOpenThePrinterWhereverTheyStand) {
+  setenv("DOSPRINTER", Path("printer.txt").c_str(), 1);
+  Write("printer.txt", "before\n");
+  const char* names[] = {"LPT1", "lpt1:", "PRN", "Prn:", "C:\\NIRGENDS\\LPT1", "C:prn"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    FileHandle handle;
+    ASSERT_EQ(DosOpen(Dos(name), AccessMode::kWrite, handle), 0);
+    uint16_t done = 0;
+    EXPECT_EQ(Put(handle, std::string(name) + "\r\n", done), 0);
+    EXPECT_EQ(DosClose(handle), 0);
+  }
+  EXPECT_EQ(Read("printer.txt"),
+            "before\nLPT1\r\nlpt1:\r\nPRN\r\nPrn:\r\nC:\\NIRGENDS\\LPT1\r\nC:prn\r\n");
+  EXPECT_FALSE(Exists("c/LPT1"));
+  FileHandle handle;
+  EXPECT_EQ(platform::DosCreate(Dos("LPT2"), handle), 0);  // only LPT1 and PRN are devices
+  DosClose(handle);
+  EXPECT_TRUE(Exists("c/LPT2"));
+}
+
+TEST_F(Printer, RawModeIsStoredAndBytesGoOutUnchanged) {
+  setenv("DOSPRINTER", Path("printer.txt").c_str(), 1);
+  FileHandle handle;
+  ASSERT_EQ(platform::DosCreate(Dos("LPT1"), handle), 0);
+  uint16_t info = 0;
+  ASSERT_EQ(platform::DosDeviceInfo(handle, info), 0);
+  EXPECT_TRUE(info & 0x80);
+  EXPECT_FALSE(info & 0x20);
+  EXPECT_EQ(platform::DosSetDeviceInfo(handle, static_cast<uint16_t>((info | 0x20) & 0xFF)), 0);
+  ASSERT_EQ(platform::DosDeviceInfo(handle, info), 0);
+  EXPECT_EQ(info & 0xA0, 0xA0);
+  uint16_t done = 0;
+  EXPECT_EQ(Put(handle, std::string("\x84\n\x1A\r\x0C", 5), done), 0);
+  EXPECT_EQ(done, 5);
+  DosClose(handle);
+  EXPECT_EQ(Read("printer.txt"), std::string("\x84\n\x1A\r\x0C", 5));
+
+  Write("c/FILE.TXT", "");
+  ASSERT_EQ(DosOpen(Dos("FILE.TXT"), AccessMode::kRead, handle), 0);
+  ASSERT_EQ(platform::DosDeviceInfo(handle, info), 0);
+  EXPECT_EQ(info, 2);  // a file on drive C
+  DosClose(handle);
+}
+
+TEST_F(Printer, DefaultsToTheDataDirectory) {
+  FileHandle handle;
+  ASSERT_EQ(DosOpen(Dos("LPT1"), AccessMode::kWrite, handle), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(Put(handle, "x", done), 0);
+  DosClose(handle);
+  EXPECT_EQ(Read("xdg/sammeldisk/LPT1.txt"), "x");
+}
+
+TEST_F(Printer, APrinterThatCannotBeWrittenGivesAWriteFault) {
+  fs::create_directories(Path("adirectory"));
+  const std::string targets[] = {Path("no/such/dir/printer.txt").string(), Path("adirectory").string(), "",
+                                 "/dev/full"};
+  for (const auto& target : targets) {
+    SCOPED_TRACE(target);
+    setenv("DOSPRINTER", target.c_str(), 1);
+    FileHandle handle;
+    ASSERT_EQ(DosOpen(Dos("PRN"), AccessMode::kWrite, handle), 0);  // opening always works
+    uint16_t done = 0;
+    EXPECT_EQ(Put(handle, "text", done), 160);
+    EXPECT_EQ(DosClose(handle), 0);
+  }
+}
+
+class Faults : public Printer {};
+
+TEST_F(Faults, AFullDiskGivesShortWrites) {
+  setenv("DOSPRINTER", Path("printer.txt").c_str(), 1);
+  host::Faults().write_capacity = 5;
+  FileHandle file;
+  FileHandle printer;
+  ASSERT_EQ(platform::DosCreate(Dos("BIG.DAT"), file), 0);
+  ASSERT_EQ(DosOpen(Dos("LPT1"), AccessMode::kWrite, printer), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(Put(file, "abc", done), 0);
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(Put(printer, "printer is no disk", done), 0);
+  EXPECT_EQ(done, 18);
+  EXPECT_EQ(Put(file, "defgh", done), 0);
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(Put(file, "ij", done), 0);
+  EXPECT_EQ(done, 0);
+  DosClose(file);
+  DosClose(printer);
+  EXPECT_EQ(Read("c/BIG.DAT"), "abcde");
+}
+
+TEST_F(Faults, ReadsFailAfterTheGivenNumber) {
+  Write("c/DATA.TXT", "abcdef");
+  host::Faults().reads_before_error = 2;
+  host::Faults().read_error = 162;
+  FileHandle handle;
+  ASSERT_EQ(DosOpen(Dos("DATA.TXT"), AccessMode::kRead, handle), 0);
+  uint8_t buffer[2];
+  uint16_t done = 9;
+  EXPECT_EQ(platform::DosRead(handle, buffer, 2, done), 0);
+  EXPECT_EQ(platform::DosRead(handle, buffer, 2, done), 0);
+  EXPECT_EQ(platform::DosRead(handle, buffer, 2, done), 162);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(platform::DosRead(handle, buffer, 2, done), 162);
+  DosClose(handle);
+
+  host::ResetFaults();
+  ASSERT_EQ(DosOpen(Dos("DATA.TXT"), AccessMode::kRead, handle), 0);
+  EXPECT_EQ(platform::DosRead(handle, buffer, 2, done), 0);
+  EXPECT_EQ(done, 2);
+  DosClose(handle);
+}
+
+}  // namespace
+}  // namespace dos_test

@@ -100,6 +100,8 @@ uint16_t DosSetDeviceInfo(FileHandle handle, uint16_t info);
 uint8_t DosArgumentCount();
 void DosArgument(uint8_t index, Text255& value);
 // Copies the variable's value; returns false (and an empty value) when it is not set.
+// On the host platforms a COMSPEC that the host leaves unset reads as "COMMAND.COM", the
+// layer's built-in interpreter (set but empty stays empty: no interpreter).
 bool DosEnvironment(TextView name, Text255& value);
 // Runs a program with a command tail (at most 126 characters) and waits for it. The result
 // says only whether it could be started; the child's own exit code is not reported.

@@ -1,0 +1,192 @@
+// Start-up, drive probing, the welcome and introduction screens, and the exit screen.
+#include <gtest/gtest.h>
+
+#include "install_test_support.h"
+#include "toolkit/settings.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+using install_test::CatalogueBytes;
+using install_test::Slot;
+using install_test::Str;
+
+class StartUp : public headless::Fixture {
+ protected:
+  void Medium(headless::ScratchDrives& drives) {
+    drives.WriteFile("medium/install.dat", CatalogueBytes("Sammlung", {Slot{"SPIELE", "Schach", 1}}));
+  }
+};
+
+TEST_F(StartUp, NoDriveAtAllEndsWith254) {
+  headless::ScratchDrives drives("");
+  Medium(drives);
+  drives.MapDrive('C', "");  // set but empty: no such drive
+  drives.Start();
+  headless::Key('x');
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 254);
+  EXPECT_EQ(headless::Text(13, 14, 53), "Programm wegen fehlender Festplatte (C:) abgebrochen.");
+  // The dialog restored the shape saved before the probe, not a hidden cursor.
+  EXPECT_FALSE(headless::CursorHidden());
+  EXPECT_EQ(headless::CursorShape().start, 6);
+  EXPECT_EQ(headless::CursorShape().end, 7);
+}
+
+TEST_F(StartUp, DrivesThatCannotBeEnteredAreLeftOutSilently) {
+  struct Case {
+    const char* name;
+    std::string mapped;      // drives with a directory
+    std::string not_ready;   // drives mapped to a missing directory
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"only C", "C", "", "C"},
+      {"C and D, E not ready", "CD", "E", "CD"},
+      {"only D", "D", "", "D"},
+      {"all four and G", "CDEFG", "", "CDEF"},
+      {"F ready behind a missing C", "F", "CD", "F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    headless::ScratchDrives drives(c.mapped);
+    Medium(drives);
+    for (char letter : c.not_ready) drives.MapDrive(letter, (drives.Root() / "missing").string());
+    if (c.mapped.find('C') == std::string::npos && c.not_ready.find('C') == std::string::npos)
+      drives.MapDrive('C', "");
+    drives.Start();
+    install_test::ListKeys("");
+    EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+    EXPECT_EQ(Str(AvailableDrives), c.expected);
+    // No message and no pause on the way: only the welcome key and Q were read.
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+  }
+}
+
+TEST_F(StartUp, TheStartDirectoryIsBackAndProbedDrivesStandInTheirRoot) {
+  headless::ScratchDrives drives("CD");
+  drives.WriteFile("medium/INSTALL/install.dat", CatalogueBytes("S", {Slot{"X", "Eins", 1}}));
+  std::filesystem::create_directories(drives.Drive('C') / "DOS");
+  drives.MapDrive('A', drives.Medium().string());
+  drives.Start("medium/INSTALL");
+  install_test::ListKeys("");
+  // Make C:\DOS current on drive C before the program runs.
+  ASSERT_EQ(platform::DosChangeDirectory(Cp437("C:\\DOS")), 0);
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  Text255 where;
+  CurrentDriveAndDirectory(where);
+  EXPECT_EQ(Str(where), "A:\\INSTALL");
+  Text255 c_directory;
+  platform::DosCurrentDirectory(3, c_directory);
+  EXPECT_EQ(Str(c_directory), "");
+}
+
+TEST_F(StartUp, GreetingThenWelcomeBoxWithTitle) {
+  headless::ScratchDrives drives("C");
+  Medium(drives);
+  drives.Start();
+  install_test::RunUntilKeysRunOut();
+  EXPECT_EQ(headless::RowText(4), std::string(7, ' ') + "║" + std::string(19, ' ') + " Sammlung Installation " +
+                                       std::string(19, ' ') + "║");
+  EXPECT_EQ(install_test::Foreground(33, 4), 11);
+  EXPECT_EQ(headless::Text(10, 6, 60), "  Sehr geehrter Leser,                                      ");
+  EXPECT_EQ(install_test::Foreground(12, 6), 14);
+  // H and ENTER in light green on row 20.
+  EXPECT_EQ(headless::Text(10, 20, 35), "  Bitte drücken Sie H oder ENTER.  ");
+  EXPECT_EQ(install_test::Foreground(30, 20), 10);
+  EXPECT_EQ(install_test::Foreground(31, 20), 7);
+  EXPECT_EQ(install_test::Background(10, 20), 1);
+  EXPECT_TRUE(headless::CursorHidden());
+}
+
+TEST_F(StartUp, GreetingLineStandsWhileDrivesAreProbed) {
+  headless::ScratchDrives drives("");
+  Medium(drives);
+  drives.MapDrive('C', "");
+  drives.Start();
+  headless::Key('x');
+  headless::RunProgram(InstallMain, {});
+  EXPECT_EQ(headless::Text(1, 2, 29), "Einen kleinen Moment bitte...");
+  EXPECT_EQ(headless::Attribute(1, 2), 0x07);
+}
+
+TEST_F(StartUp, WelcomeKeysChooseTheIntroductionOrTheList) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> keys;  // before the list appears
+    bool introduction;
+  };
+  const Case cases[] = {
+      {"enter", {13}, false},
+      {"other keys ignored", {'x', 27, 'j', 13}, false},
+      {"lower-case h", {'h', 13}, true},
+      {"up arrow brings its H", {0, 0x48, 13}, true},
+      {"introduction waits for enter only", {'H', 'q', 'h', 27, 13}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    headless::ScratchDrives drives("C");
+    Medium(drives);
+    drives.Start();
+    for (uint8_t k : c.keys) headless::Key(k);
+    // Run out of keys on the program list, to look at what came before.
+    install_test::RunUntilKeysRunOut();
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+    EXPECT_NE(headless::RowText(1).find("INSTALLATIONS - TEIL"), std::string::npos) << headless::ScreenText();
+  }
+}
+
+// An entry that shows the introduction alone, to read it.
+void IntroductionOnly() {
+  SetForeground(7);
+  SetBackground(1);
+  ShowIntroduction();
+}
+
+TEST_F(StartUp, IntroductionPageLayout) {
+  headless::Key(13);
+  EXPECT_EQ(headless::RunProgram(IntroductionOnly, {}), 0);
+  EXPECT_EQ(headless::Text(6, 1, 66), " EINFÜHRUNG IN DIE PROGRAMM-BEDIENUNG DES INSTALLATIONS-PROGRAMMS ");
+  EXPECT_EQ(headless::Text(3, 3, 20), "Sehr geehrter Leser,");
+  EXPECT_EQ(install_test::Foreground(3, 4), 14);  // row 4 still yellow
+  EXPECT_EQ(install_test::Foreground(3, 6), 7);
+  EXPECT_EQ(install_test::Foreground(70, 6), 11);  // "Installations-"
+  EXPECT_EQ(install_test::Foreground(3, 7), 11);   // "Teil"
+  EXPECT_EQ(headless::Text(3, 12, 77),
+            "den roten Balken einfach auf die Programmbeschreibung und drücken dann ENTER.");
+  EXPECT_EQ(headless::Char(80, 12), 0xBA);
+  EXPECT_EQ(headless::Text(3, 22, 13), "die Tate Q.  ");
+  EXPECT_EQ(install_test::Foreground(12, 22), 10);
+  EXPECT_EQ(headless::Text(3, 24, 24), " Bitte ENTER drücken... ");
+  EXPECT_EQ(install_test::Foreground(3, 24), 7);
+  EXPECT_EQ(install_test::Foreground(4, 24), 11);
+  EXPECT_EQ(install_test::Foreground(10, 24), 10);
+  EXPECT_EQ(headless::RowText(25), "");
+  EXPECT_FALSE(headless::CursorHidden());
+}
+
+TEST_F(StartUp, ExitScreenAfterQ) {
+  headless::ScratchDrives drives("C");
+  Medium(drives);
+  drives.Start();
+  install_test::ListKeys("");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  std::string notice = install_test::Str(ExitNotice());
+  EXPECT_EQ(headless::Char(1, 1), 0xC9);
+  EXPECT_EQ(headless::Char(80, 3), 0xBC);
+  EXPECT_EQ(headless::Attribute(1, 1), 0x1E);
+  EXPECT_EQ(headless::Attribute(40, 2), 0x1E);
+  int column = (80 - static_cast<int>(notice.size())) / 2;
+  EXPECT_EQ(headless::Text(column, 2, static_cast<int>(notice.size())),
+            headless::Utf8(ExitNotice()));
+  for (int row = 4; row <= 25; ++row) EXPECT_EQ(headless::RowText(row), "") << row;
+  EXPECT_EQ(headless::Attribute(1, 25), 0x07);
+  EXPECT_EQ(headless::CursorPosition().column, 80);
+  EXPECT_EQ(headless::CursorPosition().row, 3);
+  EXPECT_FALSE(headless::CursorHidden());
+  EXPECT_EQ(headless::CursorShape().start, 6);
+  EXPECT_EQ(headless::CurrentAttribute(), 0x07);
+}
+
+}  // namespace

@@ -61,10 +61,15 @@ void ApplyRawMode() {
   if (tcsetattr(kInput, TCSANOW, &raw) == 0) raw_applied = 1;
 }
 
-// Async-signal-safe: the terminal mode as found, colours reset, cursor shown.
-void RestoreTerminalNow() {
+// Async-signal-safe, as everything the handlers call.
+void RestoreMode() {
   if (raw_applied) tcsetattr(kInput, TCSANOW, &found_mode);
   raw_applied = 0;
+}
+
+// The terminal mode as found, colours reset, cursor shown.
+void RestoreTerminalNow() {
+  RestoreMode();
   ssize_t ignored = write(kOutput, TerminalWriter::kRestore, sizeof TerminalWriter::kRestore - 1);
   (void)ignored;
 }
@@ -96,7 +101,12 @@ void OnStop(int) {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
-  // Continued: SIGCONT has taken the terminal back.
+  // Continued (or never stopped: an orphaned process group ignores the stop).
+  if (taken) {
+    ApplyRawMode();
+    repaint_pending = 1;
+    Wake();
+  }
   struct sigaction again = {};
   again.sa_handler = OnStop;
   sigemptyset(&again.sa_mask);
@@ -176,7 +186,7 @@ void RestoreAtExit() {
   if (!taken) return;
   taken = 0;
   S().writer.Release(host::Screen());
-  RestoreTerminalNow();
+  RestoreMode();
 }
 
 void TakeTerminal() {
@@ -249,8 +259,7 @@ void HandBackTerminal() {
   TakeRepaint();
   S().writer.Release(host::Screen());
   taken = 0;
-  if (raw_applied) tcsetattr(kInput, TCSANOW, &found_mode);
-  raw_applied = 0;
+  RestoreMode();
   HandBackSignals();
 }
 

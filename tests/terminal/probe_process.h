@@ -1,0 +1,228 @@
+// Runs the terminal probe program on a fresh pseudo-terminal (or on pipes) and collects what
+// it writes to the terminal and to standard error. Every wait has a deadline; a probe still
+// running at the end is killed.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace terminal_test {
+
+class ProbeProcess {
+ public:
+  ~ProbeProcess() {
+    if (probe_ > 0 && !exited_) kill(probe_, SIGKILL);
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    for (int fd : {terminal_, errors_, input_})
+      if (fd >= 0) close(fd);
+  }
+
+  // Like a shell with job control: the probe runs in its own foreground process group below a
+  // parent in the same session, so that a stop signal really stops it.
+  bool StartOnPty(const char* mode) {
+    int error_pipe[2], go[2];
+    if (pipe(error_pipe) != 0 || pipe(go) != 0) return false;
+    winsize size{25, 80, 0, 0};
+    pid_ = forkpty(&terminal_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      const pid_t job = fork();
+      if (job == 0) {
+        setpgid(0, 0);
+        char ready;
+        close(go[1]);
+        if (read(go[0], &ready, 1) != 1) _exit(125);
+        dup2(error_pipe[1], 2);
+        close(error_pipe[0]);
+        close(error_pipe[1]);
+        close(go[0]);
+        execl(TERMINAL_PROBE, TERMINAL_PROBE, mode, static_cast<char*>(nullptr));
+        _exit(126);
+      }
+      setpgid(job, job);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(0, job);
+      char line[32];
+      const int length = snprintf(line, sizeof line, "%d\n", static_cast<int>(job));
+      if (write(error_pipe[1], line, static_cast<size_t>(length)) != length || write(go[1], "", 1) != 1) _exit(124);
+      int status = 0;
+      while (waitpid(job, &status, 0) < 0) {
+      }
+      if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+      signal(WTERMSIG(status), SIG_DFL);
+      kill(getpid(), WTERMSIG(status));
+      _exit(123);
+    }
+    close(error_pipe[1]);
+    close(go[0]);
+    close(go[1]);
+    errors_ = error_pipe[0];
+    if (pid_ < 0) return false;
+    input_ = dup(terminal_);
+    reader_ = std::thread([this] { Drain(); });
+    if (!WaitUntil([&] { return Errors().find('\n') != std::string::npos; })) return false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const size_t end_of_line = error_text_.find('\n');
+      probe_ = static_cast<pid_t>(std::stoi(error_text_.substr(0, end_of_line)));
+      error_text_.erase(0, end_of_line + 1);
+    }
+    return true;
+  }
+
+  bool StartOnPipes(const char* mode, const std::string& input) {
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      execl(TERMINAL_PROBE, TERMINAL_PROBE, mode, static_cast<char*>(nullptr));
+      _exit(126);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    ssize_t ignored = write(in[1], input.data(), input.size());
+    (void)ignored;
+    close(in[1]);
+    terminal_ = out[0];
+    errors_ = err[0];
+    reader_ = std::thread([this] { Drain(); });
+    return pid_ > 0;
+  }
+
+  void Type(const std::string& bytes) {
+    ssize_t ignored = write(input_, bytes.data(), bytes.size());
+    (void)ignored;
+  }
+
+  std::string Output() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_;
+  }
+  std::string Errors() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_text_;
+  }
+
+  static bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  bool WaitForErrors(const std::string& text, int milliseconds = 5000) {
+    return WaitUntil([&] { return Errors().find(text) != std::string::npos; }, milliseconds);
+  }
+  bool WaitForOutput(const std::string& text, size_t from = 0, int milliseconds = 5000) {
+    return WaitUntil([&] { return Output().find(text, from) != std::string::npos; }, milliseconds);
+  }
+
+  // The exit code, 1000 + signal when killed by one, -1 when the deadline passed.
+  int WaitForExit(int milliseconds = 5000) {
+    int status = 0;
+    const bool done = WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, milliseconds);
+    if (!done) return -1;
+    exited_ = true;
+    // Let the reader take the last bytes.
+    size_t seen = SIZE_MAX;
+    WaitUntil([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      const size_t now = Output().size();
+      const bool quiet = now == seen;
+      seen = now;
+      return quiet;
+    });
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  }
+
+  bool WaitForStop(int milliseconds = 5000) {
+    return WaitUntil([&] { return ProcessState() == 'T'; }, milliseconds);
+  }
+
+  void Signal(int signal_number) { kill(probe_ > 0 ? probe_ : pid_, signal_number); }
+
+  termios Mode() {
+    termios mode = {};
+    tcgetattr(terminal_, &mode);
+    return mode;
+  }
+  bool Raw() { return (Mode().c_lflag & (ICANON | ECHO | ISIG)) == 0; }
+  bool Cooked() { return (Mode().c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG); }
+
+  void Resize(unsigned short columns, unsigned short rows) {
+    winsize size{rows, columns, 0, 0};
+    ioctl(terminal_, TIOCSWINSZ, &size);
+  }
+
+ private:
+  void Drain() {
+    char buffer[4096];
+    bool terminal_open = true, errors_open = true;
+    while (!stop_ && (terminal_open || errors_open)) {
+      pollfd p[2] = {{terminal_open ? terminal_ : -1, POLLIN, 0}, {errors_open ? errors_ : -1, POLLIN, 0}};
+      if (poll(p, 2, 20) <= 0) continue;
+      for (int i = 0; i < 2; ++i) {
+        if (!p[i].revents) continue;
+        const ssize_t n = read(i == 0 ? terminal_ : errors_, buffer, sizeof buffer);
+        if (n <= 0) {
+          (i == 0 ? terminal_open : errors_open) = false;
+          continue;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        (i == 0 ? output_ : error_text_).append(buffer, static_cast<size_t>(n));
+      }
+    }
+  }
+
+  // The state letter in /proc (R, S, T, ...).
+  char ProcessState() {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(probe_));
+    FILE* file = fopen(path, "r");
+    if (!file) return 0;
+    char text[512] = {};
+    const size_t n = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    const char* close_paren = strrchr(text, ')');
+    return n && close_paren && close_paren[1] ? close_paren[2] : 0;
+  }
+
+  pid_t pid_ = -1;
+  pid_t probe_ = -1;
+  bool exited_ = false;
+  int terminal_ = -1;
+  int errors_ = -1;
+  int input_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string output_;
+  std::string error_text_;
+};
+
+}  // namespace terminal_test

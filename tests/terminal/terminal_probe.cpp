@@ -1,0 +1,63 @@
+// A tiny program on the POSIX layer for the terminal tests. "keys": draws a screen, hides the
+// cursor and reports every key code on standard error until q; c hands the terminal to a
+// pretend child that reads one line; x exits with 7. "usage": writes a line and exits with 1.
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/terminal_session.h"
+
+namespace {
+
+const char* mode = "keys";
+
+void Write(const char* text) {
+  for (const char* p = text; *p; ++p) platform::ConsoleWrite(static_cast<uint8_t>(*p));
+}
+
+void Report(const char* text) {
+  ssize_t ignored = write(2, text, strlen(text));
+  (void)ignored;
+}
+
+void PretendChild() {
+  platform::HandBackInterruptVectors();
+  Report("CHILD\n");
+  char line[64];
+  ssize_t ignored = read(0, line, sizeof line);  // a cooked line, echoed by the terminal
+  (void)ignored;
+  platform::TakeOverInterruptVectors();
+  platform::ConsoleGoto(1, 3);
+  Write("back");
+  Report("BACK\n");
+}
+
+void Probe() {
+  if (strcmp(mode, "usage") == 0) {
+    Write("Aufruf: probe Datei\r\n");
+    platform::Exit(1);
+  }
+  platform::ConsoleSetAttribute(0x1E);
+  platform::ConsoleClear();
+  Write("ready");
+  platform::BiosSetCursorShape(0x20, 0);
+  Report("READY\n");
+  for (;;) {
+    const uint8_t code = platform::KeyRead();
+    char hex[8];
+    snprintf(hex, sizeof hex, "%02X ", code);
+    Report(hex);
+    if (code == 'q') break;
+    if (code == 'x') platform::Exit(7);
+    if (code == 'c') PretendChild();
+  }
+  platform::BiosSetCursorShape(6, 7);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) mode = argv[1];
+  posix::RunOnTerminal(Probe);
+}

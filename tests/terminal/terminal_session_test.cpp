@@ -1,0 +1,158 @@
+// The terminal as a whole program holds it: raw mode, keys through a real pseudo-terminal,
+// the hand-over to a child, and the way out after signals and the end of input.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "tests/terminal/probe_process.h"
+#include "tests/terminal/virtual_terminal.h"
+
+namespace {
+
+using terminal_test::ProbeProcess;
+using terminal_test::VirtualTerminal;
+
+const std::string kRestore = "\x1b[0m\x1b[?25h";
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Started, drawn, cursor hidden, waiting for a key in raw mode.
+void StartWaiting(ProbeProcess& probe) {
+  ASSERT_TRUE(probe.StartOnPty("keys"));
+  ASSERT_TRUE(probe.WaitForErrors("READY\n"));
+  ASSERT_TRUE(probe.WaitForOutput("\x1b[?25l")) << probe.Output();
+  ASSERT_TRUE(ProbeProcess::WaitUntil([&] { return probe.Raw(); }));
+}
+
+// The shell gets its terminal back: line mode with echo and signals, cursor shown, colours reset.
+void ExpectTerminalRestored(ProbeProcess& probe) {
+  EXPECT_TRUE(probe.Cooked());
+  const std::string output = probe.Output();
+  EXPECT_TRUE(EndsWith(output, kRestore)) << output;
+}
+
+struct EndSignal {
+  int signal_number;
+  int exit_code;
+};
+
+class EndSignalTest : public ::testing::TestWithParam<EndSignal> {};
+
+TEST_P(EndSignalTest, RestoresTheTerminalAndEndsWith128PlusTheSignal) {
+  ProbeProcess probe;
+  StartWaiting(probe);
+  probe.Signal(GetParam().signal_number);
+  EXPECT_EQ(probe.WaitForExit(), GetParam().exit_code);
+  ExpectTerminalRestored(probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
+                         ::testing::Values(EndSignal{SIGTERM, 143}, EndSignal{SIGHUP, 129}, EndSignal{SIGINT, 130}));
+
+TEST(TerminalSession, KeysArriveDecodedAndCtrlCIsAKey) {
+  ProbeProcess probe;
+  StartWaiting(probe);
+  struct {
+    std::string typed;
+    std::string reported;
+  } const keys[] = {
+      {"\x1b[A", "00 48 "}, {"\x1bOP", "00 3B "}, {"\x1b[6~", "00 51 "}, {"\xC3\xA4", "84 "},
+      {"\r", "0D "},        {"\x7f", "08 "},       {"\x03", "03 "},       {"\x1a", "1A "},
+      {"\x1b", "1B "},  // alone: it counts once the short wait is over
+  };
+  std::string expected;
+  for (const auto& key : keys) {
+    probe.Type(key.typed);
+    expected += key.reported;
+    EXPECT_TRUE(probe.WaitForErrors(expected, 2000)) << probe.Errors();
+  }
+  probe.Type("q");
+  EXPECT_EQ(probe.WaitForExit(), 0);
+  ExpectTerminalRestored(probe);
+}
+
+TEST(TerminalSession, AChildGetsTheTerminalAsFoundAndItsOutputStays) {
+  ProbeProcess probe;
+  StartWaiting(probe);
+  const size_t before = probe.Output().size();
+  probe.Type("c");
+  ASSERT_TRUE(probe.WaitForErrors("CHILD\n"));
+  EXPECT_TRUE(probe.Cooked());
+  EXPECT_NE(probe.Output().find(kRestore, before), std::string::npos);
+
+  const size_t handed = probe.Output().size();
+  probe.Type("ok\n");
+  ASSERT_TRUE(probe.WaitForErrors("BACK\n"));
+  ASSERT_TRUE(probe.WaitForOutput("back", handed)) << probe.Output().substr(handed);
+  EXPECT_TRUE(ProbeProcess::WaitUntil([&] { return probe.Raw(); }));
+  // Only what the program wrote after the child: the rest of the screen shows the child's text.
+  const std::string after = probe.Output().substr(handed);
+  EXPECT_EQ(after.find("ready"), std::string::npos) << after;
+  EXPECT_NE(after.find("\x1b[?25l"), std::string::npos) << "the cursor is hidden again";
+
+  probe.Type("x");
+  EXPECT_EQ(probe.WaitForExit(), 7);
+  ExpectTerminalRestored(probe);
+}
+
+TEST(TerminalSession, StopAndContinueHandTheTerminalBackAndRepaint) {
+  ProbeProcess probe;
+  StartWaiting(probe);
+  probe.Signal(SIGTSTP);
+  ASSERT_TRUE(probe.WaitForStop());
+  EXPECT_TRUE(probe.Cooked());
+  EXPECT_TRUE(EndsWith(probe.Output(), kRestore));
+
+  const size_t stopped = probe.Output().size();
+  probe.Signal(SIGCONT);
+  EXPECT_TRUE(probe.WaitForOutput("ready", stopped)) << "the whole screen again";
+  EXPECT_TRUE(ProbeProcess::WaitUntil([&] { return probe.Raw(); }));
+  probe.Type("q");
+  EXPECT_EQ(probe.WaitForExit(), 0);
+}
+
+TEST(TerminalSession, AResizeRepaintsWhatFitsTheTerminal) {
+  ProbeProcess probe;
+  StartWaiting(probe);
+  size_t mark = probe.Output().size();
+  probe.Resize(40, 10);
+  ASSERT_TRUE(probe.WaitForOutput("ready", mark));
+  ASSERT_TRUE(probe.WaitForOutput("\x1b[?25l", mark));
+  VirtualTerminal small(40, 10);
+  small.Replay(probe.Output().substr(mark));
+  EXPECT_TRUE(small.errors.empty()) << small.errors.front();
+  EXPECT_EQ(small.glyphs_written, 400);
+
+  mark = probe.Output().size();
+  probe.Resize(80, 25);
+  ASSERT_TRUE(probe.WaitForOutput("\x1b[?25l", mark));
+  VirtualTerminal full;
+  full.Replay(probe.Output().substr(mark));
+  EXPECT_EQ(full.glyphs_written, 2000);
+  EXPECT_EQ(full.At(0, 0).glyph, U'r');
+  EXPECT_EQ(full.At(0, 0).foreground, 93);
+  probe.Type("q");
+  EXPECT_EQ(probe.WaitForExit(), 0);
+}
+
+TEST(TerminalSession, KeysFromAPipeAndItsEndCountsAsAHangUp) {
+  ProbeProcess probe;
+  ASSERT_TRUE(probe.StartOnPipes("keys", "a\xC3\xB6\x1b[B\x1b"));
+  EXPECT_EQ(probe.WaitForExit(), 129);
+  EXPECT_EQ(probe.Errors(), "READY\n61 94 00 50 1B ");
+  const std::string output = probe.Output();
+  EXPECT_NE(output.find("ready"), std::string::npos) << "frames go out to a pipe too";
+  EXPECT_TRUE(EndsWith(output, kRestore));
+}
+
+TEST(TerminalSession, OutputBeforeThePlacementIsAnOrdinaryLine) {
+  ProbeProcess probe;
+  ASSERT_TRUE(probe.StartOnPty("usage"));
+  EXPECT_EQ(probe.WaitForExit(), 1);
+  EXPECT_EQ(probe.Output(), "Aufruf: probe Datei\r\n" + kRestore);
+  EXPECT_TRUE(probe.Cooked());
+}
+
+}  // namespace

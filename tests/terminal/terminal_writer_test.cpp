@@ -1,0 +1,224 @@
+#include "platform/posix/terminal_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/host/screen_model.h"
+#include "tests/terminal/pty_pair.h"
+#include "tests/terminal/virtual_terminal.h"
+
+namespace {
+
+using posix::TerminalWriter;
+using terminal_test::PtyPair;
+using terminal_test::VirtualTerminal;
+
+// DOS colour number to the SGR code a 16-colour terminal needs, written out by hand.
+constexpr int kForegroundSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+constexpr int kBackgroundSgr[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+constexpr int kCga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                          0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+void WriteAt(int column, int row, const char* cp437, uint8_t attribute) {
+  host::Screen().attribute = attribute;
+  host::ScreenGoto(static_cast<int16_t>(column), static_cast<int16_t>(row));
+  for (const char* p = cp437; *p; ++p) host::ScreenWrite(static_cast<uint8_t>(*p));
+}
+
+// A screen with what the programs draw: a double frame, umlauts, shades, every colour, blink.
+void DrawSampleScreen() {
+  host::Screen().attribute = 0x17;
+  host::ScreenClear();
+  WriteAt(1, 1, "\xC9\xCD\xCD\xCD\xBB", 0x1B);
+  WriteAt(1, 2, "\xBA Gr\x81\xE1" "e \xB0\xB1\xB2 \xBA", 0x1E);
+  for (int colour = 0; colour < 16; ++colour) {
+    WriteAt(1 + colour * 4, 5, "Ab\x84", static_cast<uint8_t>(colour | ((colour & 7) << 4)));
+  }
+  WriteAt(70, 25, "\x10" "blink", 0xCE);  // blinking yellow on red
+  WriteAt(80, 24, "\xDB", 0x4F);          // the last column
+  host::ScreenGoto(10, 12);
+}
+
+class TerminalWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok());
+    host::ScreenReset();
+  }
+
+  // Compares every cell the terminal shows with the model.
+  void ExpectTerminalShowsModel(const VirtualTerminal& vt, bool true_colour = false) {
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        const uint8_t ch = host::CellChar(static_cast<int16_t>(column + 1), static_cast<int16_t>(row + 1));
+        const uint8_t attribute = host::CellAttribute(static_cast<int16_t>(column + 1), static_cast<int16_t>(row + 1));
+        const auto& cell = vt.At(column, row);
+        SCOPED_TRACE(testing::Message() << "column " << column + 1 << " row " << row + 1);
+        ASSERT_EQ(cell.glyph, cp437::kGlyph[ch]);
+        const int fg = true_colour ? 0x1000000 | kCga[attribute & 15] : kForegroundSgr[attribute & 15];
+        const int bg = true_colour ? 0x1000000 | kCga[(attribute >> 4) & 7] : kBackgroundSgr[(attribute >> 4) & 7];
+        ASSERT_EQ(cell.foreground, fg);
+        ASSERT_EQ(cell.background, bg);
+        ASSERT_EQ(cell.blink, (attribute & 0x80) != 0);
+      }
+    }
+    EXPECT_EQ(vt.column, host::Screen().column - 1);
+    EXPECT_EQ(vt.row, host::Screen().row - 1);
+    EXPECT_TRUE(vt.errors.empty()) << vt.errors.front();
+  }
+
+  PtyPair pty;
+  TerminalWriter writer{TerminalWriter::FileSink(pty.slave())};
+};
+
+TEST_F(TerminalWriterTest, FirstFrameDrawsEveryCellWithExplicitColoursAndGlyphs) {
+  DrawSampleScreen();
+  writer.Flush(host::Screen());
+  const std::string frame = pty.Take();
+  VirtualTerminal vt;
+  vt.Replay(frame);
+  ExpectTerminalShowsModel(vt);
+  EXPECT_EQ(vt.glyphs_written, 2000);
+  // The glyphs as UTF-8: the frame corner, u umlaut, sharp s, the light shade.
+  for (const char* utf8 : {"\xE2\x95\x94", "\xC3\xBC", "\xC3\x9F", "\xE2\x96\x91"}) EXPECT_NE(frame.find(utf8), std::string::npos) << utf8;
+}
+
+TEST_F(TerminalWriterTest, TrueColourSendsTheCgaPalette) {
+  writer.SetTrueColour(true);
+  DrawSampleScreen();
+  writer.Flush(host::Screen());
+  const std::string frame = pty.Take();
+  VirtualTerminal vt;
+  vt.Replay(frame);
+  ExpectTerminalShowsModel(vt, true);
+  EXPECT_NE(frame.find("48;2;170;85;0"), std::string::npos);  // brown is not dark yellow
+}
+
+TEST_F(TerminalWriterTest, LaterFramesSendOnlyTheCellsThatChanged) {
+  DrawSampleScreen();
+  writer.Flush(host::Screen());
+  VirtualTerminal vt;
+  vt.Replay(pty.Take());
+
+  // Rewriting cells with what they hold already is no change.
+  WriteAt(1, 2, "\xBA Gr\x81\xE1" "e", 0x1E);
+  host::ScreenGoto(10, 12);
+  writer.Flush(host::Screen());
+  EXPECT_EQ(pty.Take(), "");
+
+  WriteAt(3, 2, "X", 0x1E);          // same colours
+  WriteAt(40, 10, "\x84", 0x1E);      // new colours on a cell of the cleared screen
+  WriteAt(41, 10, "Y", 0x4E);         // only the background differs from its left neighbour
+  host::ScreenVideoWrite(2 * (20 * 80 + 5) + 1, 0x71);
+  host::ScreenGoto(41, 10);
+  writer.Flush(host::Screen());
+  const std::string frame = pty.Take();
+  vt.glyphs_written = 0;
+  vt.Replay(frame);
+  ExpectTerminalShowsModel(vt);
+  EXPECT_EQ(vt.glyphs_written, 4);
+  EXPECT_NE(frame.find("\x1b[41mY"), std::string::npos) << "one SGR with just the changed part";
+  EXPECT_LT(frame.size(), 60u);
+}
+
+TEST_F(TerminalWriterTest, ShortMovesOnARowUseTheColumnOnly) {
+  DrawSampleScreen();
+  writer.Flush(host::Screen());
+  pty.Take();
+  WriteAt(10, 7, "a", 0x17);
+  WriteAt(30, 7, "b", 0x17);
+  host::ScreenGoto(31, 7);
+  writer.Flush(host::Screen());
+  EXPECT_EQ(pty.Take(), "\x1b[7;10Ha\x1b[30Gb");
+}
+
+TEST_F(TerminalWriterTest, CursorHidesAndComesBackVisibleOnRelease) {
+  DrawSampleScreen();
+  host::Screen().cursor_start = 0x20;
+  host::Screen().cursor_end = 0;
+  writer.Flush(host::Screen());
+  const std::string hidden = pty.Take();
+  EXPECT_EQ(hidden.rfind("\x1b[?25l", 0), 0u) << "hidden before the cells are drawn";
+  EXPECT_EQ(hidden.find("\x1b[?25h"), std::string::npos);
+
+  // The start-up shape again.
+  host::Screen().cursor_start = 6;
+  host::Screen().cursor_end = 7;
+  writer.Flush(host::Screen());
+  EXPECT_EQ(pty.Take(), "\x1b[?25h");
+
+  host::Screen().cursor_start = 0x20;
+  WriteAt(5, 5, "z", 0x17);
+  writer.Release(host::Screen());
+  const std::string last = pty.Take();
+  VirtualTerminal vt;
+  vt.Replay(hidden + last);
+  EXPECT_TRUE(vt.cursor_visible);
+  EXPECT_EQ(vt.row, 4);
+  EXPECT_EQ(vt.column, 5);
+  const std::string tail = "\x1b[0m\x1b[?25h";
+  ASSERT_GE(last.size(), tail.size());
+  EXPECT_EQ(last.substr(last.size() - tail.size()), tail);
+}
+
+TEST_F(TerminalWriterTest, AfterAChildOnlyCellsTheProgramWritesAreSent) {
+  DrawSampleScreen();
+  writer.Flush(host::Screen());
+  pty.Take();
+  writer.Release(host::Screen());
+  pty.Take();
+  writer.AdoptChildScreen(host::Screen());
+  writer.Flush(host::Screen());
+  const std::string nothing = pty.Take();
+  VirtualTerminal empty;
+  empty.Replay(nothing);
+  EXPECT_EQ(empty.glyphs_written, 0);
+
+  // The same character as before still goes out: the child may have drawn over it.
+  WriteAt(1, 1, "\xC9", 0x1B);
+  writer.Flush(host::Screen());
+  const std::string frame = pty.Take();
+  VirtualTerminal vt;
+  vt.Replay(frame);
+  EXPECT_EQ(vt.glyphs_written, 1);
+  EXPECT_EQ(vt.At(0, 0).glyph, 0x2554u);
+  EXPECT_EQ(vt.At(0, 0).foreground, 96);
+  EXPECT_EQ(vt.At(0, 0).background, 44);
+}
+
+TEST_F(TerminalWriterTest, ASmallTerminalGetsWhatFitsAndTheRestWhenItGrows) {
+  DrawSampleScreen();
+  writer.SetViewport(40, 10);
+  writer.Flush(host::Screen());
+  VirtualTerminal small(40, 10);
+  small.Replay(pty.Take());
+  EXPECT_TRUE(small.errors.empty()) << small.errors.front();
+  EXPECT_EQ(small.glyphs_written, 400);
+
+  writer.SetViewport(100, 30);
+  writer.Repaint(host::Screen());
+  writer.Flush(host::Screen());
+  VirtualTerminal vt;
+  vt.Replay(pty.Take());
+  ExpectTerminalShowsModel(vt);
+}
+
+TEST_F(TerminalWriterTest, TextBeforeThePlacementGoesOutAsPlainLines) {
+  const char* line = "Aufruf: START Men\x81name\r\n";
+  for (const char* p = line; *p; ++p) {
+    writer.StreamCharacter(static_cast<uint8_t>(*p), 0x07);
+    host::ScreenWrite(static_cast<uint8_t>(*p));
+  }
+  writer.Bell();
+  writer.Flush(host::Screen());
+  EXPECT_EQ(pty.Take(), "Aufruf: START Men\xC3\xBCname\r\n\a");
+
+  writer.StreamCharacter('!', 0x0C);  // coloured text keeps its colours, then the shell's again
+  writer.StreamCharacter('.', 0x07);
+  writer.Flush(host::Screen());
+  EXPECT_EQ(pty.Take(), "\x1b[0;91;40m!\x1b[0m.");
+}
+
+}  // namespace

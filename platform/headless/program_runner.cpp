@@ -4,10 +4,7 @@
 #include <cstdlib>
 
 #include "platform/headless/headless_state.h"
-#if __has_include("platform/host/arguments.h")
 #include "platform/host/arguments.h"
-#define SAMMELDISK_HAVE_ARGUMENTS 1
-#endif
 
 namespace headless {
 namespace detail {
@@ -26,17 +23,12 @@ void EndRun(int code, const char* message) {
 }  // namespace detail
 
 int RunProgram(void (*entry)(), std::vector<std::string> args) {
-  // Kept for the whole run and after it: the host layer may keep the pointers.
-  static std::vector<std::string> storage;
-  static std::vector<char*> argv;
-  storage = std::move(args);
+  std::vector<std::string> storage = std::move(args);
   storage.insert(storage.begin(), "PROGRAM");
-  argv.clear();
+  std::vector<char*> argv;
   for (auto& arg : storage) argv.push_back(arg.data());
   argv.push_back(nullptr);
-#ifdef SAMMELDISK_HAVE_ARGUMENTS
   host::SetArguments(static_cast<int>(storage.size()), argv.data());
-#endif
 
   detail::State& machine = detail::Machine();
   if (machine.running) {

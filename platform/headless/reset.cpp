@@ -3,12 +3,6 @@
 #include "platform/host/file_faults.h"
 #include "platform/host/screen_model.h"
 
-// Weak: a binary that uses no file call links without the host file layer, and then there are
-// no faults to reset.
-namespace host {
-FileFaults& Faults() __attribute__((weak));
-}
-
 namespace headless {
 namespace detail {
 
@@ -29,7 +23,7 @@ void Reset() {
   detail::State& machine = detail::Machine();
   host::ScreenReset();
   host::Screen().ring_bell = RingBell;
-  if (&host::Faults != nullptr) host::ResetFaults();
+  host::ResetFaults();
   machine.keys.clear();
   machine.events.clear();
   machine.children.clear();

@@ -1,0 +1,290 @@
+// The install actions: directories, the copy with its errors, the archive's run, the command.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "install_test_support.h"
+#include "platform/host/file_faults.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+using install_test::CatalogueBytes;
+using install_test::Slot;
+using install_test::Str;
+namespace fs = std::filesystem;
+
+class InstallActions : public headless::Fixture {
+ protected:
+  void SetUp() override {
+    headless::Fixture::SetUp();
+    const char* comspec = getenv("COMSPEC");
+    if (comspec) saved_comspec_ = comspec;
+    unsetenv("COMSPEC");
+  }
+  void TearDown() override {
+    if (!saved_comspec_.empty()) setenv("COMSPEC", saved_comspec_.c_str(), 1);
+  }
+  std::string saved_comspec_;
+};
+
+// What the archive saw while it ran.
+struct ArchiveRun {
+  bool copy_present = false;
+  std::string copy_bytes;
+  std::string header;
+  uint8_t header_attribute = 0;
+  headless::Position cursor{};
+};
+
+// Installs slot 1 of a catalogue with one program through ENTER, the drive letter (when
+// asked), J and a key for the finish box, then Q.
+void ScriptSingleInstall(const std::string& drive_answer) {
+  headless::Key(13);
+  headless::Key(13);
+  headless::Keys(drive_answer);
+  headless::Keys("j");
+  headless::Key(' ');
+  headless::Keys("q");
+}
+
+TEST_F(InstallActions, ArchiveIsCopiedRunInItsDirectoryAndDeleted) {
+  headless::ScratchDrives drives("CD");
+  drives.WriteFile("medium/install.dat",
+                   CatalogueBytes("S", {Slot{"SPIELE\\SCHACH", "Schach ^4~2", 1, "DISK1\\SCHACH.EXE", "SCHACH"}}));
+  drives.WriteFile("medium/SCHACH.EXE", std::string(25000, 'a'));
+  drives.Start();
+  static ArchiveRun run;
+  run = ArchiveRun{};
+  headless::SetChildRunner([](headless::ChildCall& call) {
+    fs::path copy = fs::path(call.host_directory) / "SCHACH.EXE";
+    run.copy_present = fs::exists(copy);
+    std::ifstream in(copy, std::ios::binary);
+    run.copy_bytes.assign(std::istreambuf_iterator<char>(in), {});
+    run.header = headless::Text(1, 1, 80);
+    run.header_attribute = headless::Attribute(80, 1);
+    run.cursor = headless::CursorPosition();
+    std::ofstream(fs::path(call.host_directory) / "SCHACH.DAT") << "unpacked";
+  });
+  ScriptSingleInstall("d");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+
+  ASSERT_EQ(headless::Children().size(), 1u);
+  const headless::ChildCall& child = headless::Children()[0];
+  EXPECT_EQ(child.program, "SCHACH.EXE");
+  EXPECT_EQ(child.tail, "");
+  EXPECT_EQ(child.drive, 3);
+  EXPECT_EQ(child.directory, "SPIELE\\SCHACH");
+  EXPECT_TRUE(run.copy_present);
+  EXPECT_EQ(run.copy_bytes, std::string(25000, 'a'));
+  // The header shows the description as stored, codes and all.
+  EXPECT_EQ(run.header, " Entpacke: Schach ^4~2" + std::string(58, ' '));
+  EXPECT_EQ(run.header_attribute, 0x1F);
+  EXPECT_EQ(run.cursor.column, 1);
+  EXPECT_EQ(run.cursor.row, 2);
+  // The machine was handed to the child and taken back around it.
+  std::vector<headless::EventKind> around;
+  for (const auto& event : headless::Events())
+    if (event.kind == headless::EventKind::kHandBack || event.kind == headless::EventKind::kChild ||
+        event.kind == headless::EventKind::kTakeOver)
+      around.push_back(event.kind);
+  EXPECT_EQ(around, (std::vector<headless::EventKind>{headless::EventKind::kHandBack, headless::EventKind::kChild,
+                                                       headless::EventKind::kTakeOver}));
+
+  EXPECT_FALSE(drives.Exists("D/SPIELE/SCHACH/SCHACH.EXE"));
+  EXPECT_EQ(drives.ReadFile("D/SPIELE/SCHACH/SCHACH.DAT"), "unpacked");
+  EXPECT_EQ(ChosenDrive[1], 'D');
+  Text255 where;
+  CurrentDriveAndDirectory(where);
+  EXPECT_EQ(Str(where), "A:\\");
+  Text255 d_directory;
+  platform::DosCurrentDirectory(4, d_directory);
+  EXPECT_EQ(Str(d_directory), "SPIELE\\SCHACH");
+}
+
+TEST_F(InstallActions, ExistingTargetDirectoriesAreUsedQuietly) {
+  headless::ScratchDrives drives("C");
+  fs::create_directories(drives.Drive('C') / "SPIELE" / "SCHACH");
+  drives.WriteFile("C/SPIELE/SCHACH/ALT.TXT", "alt");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"c:\\spiele\\schach\\", "Schach", 1, "SCHACH.EXE"}}));
+  drives.WriteFile("medium/SCHACH.EXE", "x");
+  drives.Start();
+  ScriptSingleInstall("");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  ASSERT_EQ(headless::Children().size(), 1u);
+  EXPECT_EQ(headless::Children()[0].directory, "SPIELE\\SCHACH");
+  EXPECT_EQ(drives.ReadFile("C/SPIELE/SCHACH/ALT.TXT"), "alt");
+  EXPECT_EQ(ChosenDrive[1], 'C');
+  EXPECT_EQ(ChosenDrive[0], 0);
+}
+
+TEST_F(InstallActions, MissingArchiveEndsWithRunTimeError2) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\SPIELE", "Schach", 1, "FEHLT.EXE"}}));
+  drives.Start();
+  headless::Key(13);
+  headless::Key(13);
+  headless::Keys("j");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 2);
+  EXPECT_EQ(headless::ScreenText().find("I/O Fehler"), std::string::npos);
+  EXPECT_NE(headless::ScreenText().find("2"), std::string::npos);
+  // The directory was made, the child was tried and nothing was left behind.
+  EXPECT_TRUE(drives.Exists("C/SPIELE"));
+  EXPECT_EQ(headless::Children().size(), 1u);
+}
+
+TEST_F(InstallActions, CopyFailuresEndThroughTheDialog) {
+  struct Case {
+    const char* name;
+    host::FileFaults faults;
+    int code;
+    size_t partial_bytes;  // what stays of the copy
+  };
+  // install.dat is read in one read; the archive's reads come after it.
+  const Case cases[] = {
+      {"full disk", {15000, -1, 0}, 101, 15000},
+      {"read error in the second block", {-1, 2, 154}, 154, 10000},
+      {"read error at once", {-1, 1, 162}, 162, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    headless::ScratchDrives drives("C");
+    drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\SPIELE", "Schach", 1, "SCHACH.EXE"}}));
+    drives.WriteFile("medium/SCHACH.EXE", std::string(30000, 'b'));
+    drives.Start();
+    host::Faults() = c.faults;
+    headless::Key(13);
+    headless::Key(13);
+    headless::Keys("j");
+    headless::Key(' ');  // the dialog's key
+    EXPECT_EQ(headless::RunProgram(InstallMain, {}), c.code);
+    host::ResetFaults();
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+    EXPECT_EQ(headless::Text(24, 8, 31), " Geräte I/O Fehler aufgetreten ");
+    std::string message = headless::Utf8(IoErrorMessage(static_cast<int16_t>(c.code)));
+    EXPECT_NE(headless::RowText(14).find(message), std::string::npos) << headless::RowText(14);
+    EXPECT_TRUE(headless::Children().empty());
+    EXPECT_EQ(drives.ReadFile("C/SPIELE/SCHACH.EXE").size(), c.partial_bytes);
+  }
+}
+
+void CopyTheSource() { CopyFile(Cp437("QUELLE.BIN"), Cp437("C:\\ZIEL.BIN")); }
+
+TEST_F(InstallActions, CopyReadsWholeBlocksAndNoEmptyOneAtTheEnd) {
+  struct Case {
+    size_t size;
+    int64_t reads_allowed;  // a read beyond these fails with 100
+    int code;
+  };
+  const Case cases[] = {
+      {0, 1, 0}, {1, 1, 0}, {10000, 1, 0}, {20000, 2, 0}, {20001, 2, 100}, {20001, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    headless::Reset();
+    headless::ScratchDrives drives("C");
+    std::string bytes;
+    for (size_t k = 0; k < c.size; ++k) bytes.push_back(static_cast<char>(k * 7));
+    drives.WriteFile("medium/QUELLE.BIN", bytes);
+    drives.WriteFile("C/ZIEL.BIN", "an older, longer target file that is replaced");
+    drives.Start();
+    host::Faults().reads_before_error = c.reads_allowed;
+    host::Faults().read_error = 100;
+    if (c.code) headless::Key(' ');
+    EXPECT_EQ(headless::RunProgram(CopyTheSource, {}), c.code);
+    host::ResetFaults();
+    if (!c.code) {
+      EXPECT_EQ(drives.ReadFile("C/ZIEL.BIN"), bytes);
+    }
+  }
+}
+
+TEST_F(InstallActions, CopyOfAMissingSourceDoesNothing) {
+  headless::ScratchDrives drives("C");
+  drives.Start();
+  EXPECT_EQ(headless::RunProgram(CopyTheSource, {}), 0);
+  EXPECT_FALSE(drives.Exists("C/ZIEL.BIN"));
+  EXPECT_EQ(headless::ScreenText().find_first_not_of(" \n"), std::string::npos);
+}
+
+TEST(ArchiveName, OnlyTheLastComponentIsTaken) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"SCHACH.EXE", "SCHACH.EXE"},  {"DISK1\\SCHACH.EXE", "SCHACH.EXE"}, {"A:\\X\\Y.EXE", "Y.EXE"},
+      {"A:SCHACH.EXE", "SCHACH.EXE"}, {"..\\..\\BOESE.EXE", "BOESE.EXE"},  {"X/../BOESE.EXE", "BOESE.EXE"},
+      {"DISK1\\", ""},
+  };
+  for (const auto& [archive_file, name] : cases) {
+    Text<25> text;
+    install_test::Put(text, archive_file);
+    EXPECT_EQ(Str(ArchiveName(text)), name) << archive_file;
+  }
+}
+
+TEST_F(InstallActions, TargetAndArchiveNamesCannotLeaveTheirDrive) {
+  headless::ScratchDrives drives("CD");
+  drives.WriteFile("medium/install.dat",
+                   CatalogueBytes("S", {Slot{"..\\..\\..\\RAUS", "Raus", 1, "..\\..\\BOESE.EXE"}}));
+  drives.WriteFile("medium/BOESE.EXE", "archive");
+  drives.Start();
+  headless::SetChildRunner([](headless::ChildCall& call) {
+    std::ofstream(fs::path(call.host_directory) / "AUSGEPACKT.TXT") << "x";
+  });
+  ScriptSingleInstall("d");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  ASSERT_EQ(headless::Children().size(), 1u);
+  EXPECT_EQ(headless::Children()[0].program, "BOESE.EXE");
+  // ".." at a root stays at the root: everything lands inside drive D's directory.
+  EXPECT_TRUE(drives.Exists("D/RAUS/AUSGEPACKT.TXT"));
+  EXPECT_FALSE(drives.Exists("RAUS"));
+  EXPECT_FALSE(fs::exists(drives.Root().parent_path() / "RAUS"));
+  EXPECT_FALSE(drives.Exists("D/RAUS/BOESE.EXE"));
+}
+
+TEST_F(InstallActions, CommandRunsThroughTheInterpreterFromTheMedium) {
+  struct Case {
+    const char* name;
+    Slot slot;
+    std::string drive_answer;
+    std::string tail;
+    uint8_t chosen;
+  };
+  const Case cases[] = {
+      {"first ?: completed", {"SPIELE\\SCHACH", "Schach", 2, "", "", "?:\\SETUP\\INST.BAT"}, "d",
+       " /C D:\\SETUP\\INST.BAT", 'D'},
+      {"only the first", {"X", "Schach", 2, "", "", "COPY ?:X ?:Y"}, "e", " /C COPY E:X ?:Y", 'E'},
+      {"no ?:", {"X", "Schach", 2, "", "", "SETUP"}, "c", " /C SETUP", 'C'},
+      {"target names a drive", {"d:\\x", "Schach", 2, "", "", "A ?:\\Y"}, "", " /C A D:\\Y", 'D'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    headless::ScratchDrives drives("CDE");
+    drives.WriteFile("medium/install.dat", CatalogueBytes("S", {c.slot}));
+    drives.Start();
+    ScriptSingleInstall(c.drive_answer);
+    EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+    ASSERT_EQ(headless::Children().size(), 1u);
+    const headless::ChildCall& child = headless::Children()[0];
+    EXPECT_EQ(child.program, "COMMAND.COM");
+    EXPECT_EQ(child.tail, c.tail);
+    EXPECT_EQ(child.drive, 0);
+    EXPECT_EQ(child.directory, "");
+    EXPECT_EQ(ChosenDrive[1], c.chosen);
+  }
+}
+
+TEST_F(InstallActions, CommandFindsTheListUnderItsOutput) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\X", "Schach", 2, "", "", "SETUP"}}));
+  drives.Start();
+  static int bar_row_at_child;
+  headless::SetChildRunner([](headless::ChildCall&) { bar_row_at_child = install_test::BarRow(); });
+  ScriptSingleInstall("");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  EXPECT_EQ(bar_row_at_child, 1);
+}
+
+}  // namespace

@@ -1,10 +1,4 @@
-#if __has_include("platform/host/arguments.h")
 #include "platform/host/arguments.h"
-#else
-namespace host {
-void SetArguments(int argc, char** argv);
-}
-#endif
 #include "platform/host/drives.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/terminal_session.h"

@@ -19,8 +19,16 @@ TextView ShownCaption(uint8_t index) {
   return ShownCaptions[index];
 }
 
+// The list ends at the first empty caption: the entries behind it are not shown either.
 void PrepareShownCaptions() {
-  for (uint8_t n = 1; n <= kMenuEntrySlots; ++n) AssignShown(ShownCaptions[n], MenuEntries[n].Caption);
+  bool ended = false;
+  for (uint8_t n = 1; n <= kMenuEntrySlots; ++n) {
+    ended = ended || MenuEntries[n].Caption.Empty();
+    if (ended)
+      ShownCaptions[n].Clear();
+    else
+      AssignShown(ShownCaptions[n], MenuEntries[n].Caption);
+  }
 }
 
 void WriteMarkupAt(int16_t column, int16_t row, TextView text) {
@@ -60,9 +68,13 @@ void DrawMenuScreen() {
   DrawListPage();
 }
 
-void RunMenu() {
+void BindMenuList() {
   PrepareShownCaptions();
   BindSelectionList(ShownCaption, kMenuListLimit);
+}
+
+void RunMenu() {
+  BindMenuList();
   TopIndex = 1;
   CursorRow = 1;
   DrawMenuScreen();

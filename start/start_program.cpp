@@ -39,7 +39,13 @@ void StartMain() {
     platform::Exit(1);
   }
 
-  for (uint8_t n = 1; n <= kMenuEntrySlots; ++n) MenuEntries[n].Caption.Clear();
+  // The list ends at the first empty caption; the other fields go too, so nothing of an
+  // earlier menu can be started.
+  for (MenuEntry& entry : MenuEntries) {
+    entry.Caption.Clear();
+    entry.Command.Clear();
+    entry.Directory.Clear();
+  }
   SetForeground(7);
   SetBackground(0);
   ClearScreen();

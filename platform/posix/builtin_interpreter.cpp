@@ -1,0 +1,89 @@
+#include "platform/posix/builtin_interpreter.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/host/cp437_names.h"
+#include "platform/host/dos_paths.h"
+
+namespace posix {
+namespace {
+
+constexpr const char* kProgramEndings[] = {"", ".COM", ".EXE", ".BAT"};
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool HasDirectory(const std::string& word) {
+  return (word.size() >= 2 && word[1] == ':') || word.find_first_of("\\/") != std::string::npos;
+}
+
+bool FindOnDrives(const std::string& word, std::string& host_path) {
+  for (const char* ending : kProgramEndings) {
+    std::string name = word + ending;
+    if (name.size() > 255) return false;
+    host::DosPath path;
+    TextView view{reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint8_t>(name.size())};
+    if (host::ResolveDosPath(view, path) != 0 || !path.Exists()) continue;
+    if (IsRegularFile(path.HostPath())) {
+      host_path = path.HostPath();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FindOnHostPath(const std::string& word, std::string& host_path) {
+  const char* search = getenv("PATH");
+  if (!search) return false;
+  std::string list = search;
+  std::string utf8 = host::Cp437ToUtf8(reinterpret_cast<const uint8_t*>(word.data()), word.size());
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string directory = list.substr(start, end - start);
+    start = end + 1;
+    // An empty entry is the working directory, which is the DOS current directory, searched already.
+    if (directory.empty()) continue;
+    for (const char* ending : kProgramEndings) {
+      std::string found;
+      if (!host::FindAnyCase(directory, utf8 + ending, found)) continue;
+      std::string candidate = directory + "/" + found;
+      if (IsRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) {
+        host_path = candidate;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsBuiltinInterpreter(const std::string& program437) {
+  return host::SameNameAnyCase(program437, "COMMAND.COM");
+}
+
+bool FindCommand(const std::string& word437, std::string& host_path) {
+  if (word437.empty()) return false;
+  if (FindOnDrives(word437, host_path)) return true;
+  return !HasDirectory(word437) && FindOnHostPath(word437, host_path);
+}
+
+std::vector<std::string> SplitWords(const std::string& text437) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text437.size()) {
+    while (i < text437.size() && (text437[i] == ' ' || text437[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < text437.size() && text437[i] != ' ' && text437[i] != '\t') ++i;
+    if (i > start) words.push_back(text437.substr(start, i - start));
+  }
+  return words;
+}
+
+}  // namespace posix

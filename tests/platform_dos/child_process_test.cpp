@@ -1,0 +1,221 @@
+// Child programs on POSIX: what a child receives (arguments, directory, drives, signals),
+// the interpreter convention, and the built-in interpreter.
+#include <fcntl.h>
+#include <signal.h>
+
+#include "platform/posix/builtin_interpreter.h"
+#include "tests/platform_dos/scratch.h"
+
+namespace dos_test {
+namespace {
+
+using platform::DosExecute;
+
+// Writes where it runs, the drives it sees, its blocked and ignored signals and one line
+// per argument.
+constexpr char kRecorder[] =
+    "#!/bin/sh\n"
+    "{ echo \"cwd=$(pwd)\"; echo \"A=$DOSDRIVE_A\"; echo \"C=$DOSDRIVE_C\";\n"
+    "  grep -E '^Sig(Blk|Ign)' /proc/$$/status;\n"
+    "  for a in \"$@\"; do echo \"[$a]\"; done; } > \"$RECORD_FILE\"\n";
+
+class ChildProcess : public Scratch {
+ protected:
+  void SetUp() override {
+    Scratch::SetUp();
+    Map('C', "c");
+    Program("c/PROG/RECORD.BAT", kRecorder);
+    fs::create_directories(Path("c/Work"));
+    setenv("RECORD_FILE", Path("record.txt").c_str(), 1);
+    Start("medium");
+    DosSelectDrive(2);
+    ASSERT_EQ(platform::DosChangeDirectory(Dos("C:\\WORK")), 0);
+  }
+  void TearDown() override {
+    unsetenv("RECORD_FILE");
+    Scratch::TearDown();
+  }
+
+  void Program(const fs::path& relative, std::string_view text, fs::perms mode = fs::perms(0755)) {
+    Write(relative, text);
+    fs::permissions(Path(relative), mode);
+  }
+
+  // The child's record: its lines, or nothing when no child wrote one.
+  std::vector<std::string> Record() {
+    std::vector<std::string> lines;
+    std::ifstream in(Path("record.txt"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    fs::remove(Path("record.txt"));
+    return lines;
+  }
+  std::vector<std::string> Arguments() {
+    std::vector<std::string> arguments;
+    for (const auto& line : Record())
+      if (!line.empty() && line[0] == '[') arguments.push_back(line);
+    return arguments;
+  }
+
+  static void DosSelectDrive(uint8_t drive) { platform::DosSelectDrive(drive); }
+
+  // Runs with standard output caught.
+  uint16_t ExecuteCatching(std::string_view program, std::string_view tail, std::string& output) {
+    fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int file = open(Path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, STDOUT_FILENO);
+    close(file);
+    uint16_t code = DosExecute(Dos(program), Dos(tail));
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    output = Read("stdout.txt");
+    return code;
+  }
+};
+
+TEST_F(ChildProcess, AChildGetsItsWordsTheDosDirectoryAndTheDrives) {
+  ASSERT_EQ(DosExecute(Dos("C:\\prog\\record.bat"), Dos("  eins   zwei Grüße ")), 0);
+  std::vector<std::string> lines = Record();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "cwd=" + Path("c/Work").string());
+  EXPECT_EQ(lines[1], "A=" + Path("medium").string());  // the medium drive, exported
+  EXPECT_EQ(lines[2], "C=" + Path("c").string());
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()),
+            (std::vector<std::string>{"[eins]", "[zwei]", "[Grüße]"}));
+}
+
+TEST_F(ChildProcess, AChildStartsWithDefaultSignalHandling) {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous;
+  sigaction(SIGTERM, &ignore, &previous);
+  sigset_t blocked, before;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  sigprocmask(SIG_BLOCK, &blocked, &before);
+  uint16_t code = DosExecute(Dos("\\PROG\\RECORD.BAT"), Dos(""));
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTERM, &previous, nullptr);
+  ASSERT_EQ(code, 0);
+  std::vector<std::string> lines = Record();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "SigBlk:\t0000000000000000");
+  EXPECT_EQ(lines[4], "SigIgn:\t0000000000000000");
+}
+
+TEST_F(ChildProcess, TheInterpreterGetsSlashCAndTheCommandAsOneArgument) {
+  std::string host_program = Path("c/PROG/RECORD.BAT").string();  // a host path works too
+  struct Case {
+    const char* tail;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {" /C dir a  b", {"[/C]", "[dir a  b]"}},
+      {"/c TETRIS", {"[/C]", "[TETRIS]"}},
+      {"   /C", {"[/C]", "[]"}},
+      {" /C ", {"[/C]", "[]"}},
+      {" /Cx y", {"[/Cx]", "[y]"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    ASSERT_EQ(DosExecute(Dos(host_program), Dos(c.tail)), 0);
+    EXPECT_EQ(Arguments(), c.arguments);
+  }
+}
+
+TEST_F(ChildProcess, AProgramThatCannotStartGivesADosCode) {
+  Program("c/Work/DOSPROG.EXE", std::string("MZ\0\0\x90\x01", 6));  // a DOS binary: no format of the host
+  Program("c/Work/PLAIN.BAT", "#!/bin/sh\n", fs::perms(0644));
+  fs::create_directories(Path("c/Work/ORDNER.EXE"));
+  struct Case {
+    const char* program;
+    uint16_t code;
+  } cases[] = {
+      {"", 2},          {"FEHLT.EXE", 2},   {"NIRGENDS\\X.EXE", 3}, {"Q:\\X.EXE", 15},
+      {"ORDNER.EXE", 5}, {"DOSPROG.EXE", 11}, {"PLAIN.BAT", 5},     {"/nonexistent/host/prog", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DosExecute(Dos(c.program), Dos(" /C RECORD")), c.code) << c.program;
+  EXPECT_TRUE(Record().empty());
+}
+
+TEST_F(ChildProcess, AnEmptyComspecRunsNothing) {
+  setenv("COMSPEC", "", 1);
+  Text255 comspec;
+  ASSERT_TRUE(platform::DosEnvironment(Dos("COMSPEC"), comspec));
+  EXPECT_EQ(DosExecute(comspec, Dos(" /C \\PROG\\RECORD")), 2);
+  EXPECT_TRUE(Record().empty());
+}
+
+class BuiltinInterpreter : public ChildProcess {};
+
+TEST_F(BuiltinInterpreter, FindsTheCommandInTheDosDirectoryInAnyCaseWithEndings) {
+  Program("c/Work/Tetris.Bat", kRecorder);
+  Program("c/Work/schach.com", kRecorder);
+  unsetenv("COMSPEC");
+  Text255 comspec;
+  ASSERT_TRUE(platform::DosEnvironment(Dos("COMSPEC"), comspec));
+  struct Case {
+    const char* tail;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {" /C TETRIS -level 3", {"[-level]", "[3]"}},
+      {" /C tetris.bat", {}},
+      {" /C SCHACH Grüße", {"[Grüße]"}},
+      {" /C C:\\PROG\\RECORD x", {"[x]"}},       // a DOS path with a drive
+      {" /C ..\\prog\\record.bat y", {"[y]"}},  // a relative one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    std::string output;
+    ASSERT_EQ(ExecuteCatching(Utf8(comspec), c.tail, output), 0);
+    EXPECT_EQ(output, "");
+    std::vector<std::string> lines = Record();
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "cwd=" + Path("c/Work").string());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + std::min<size_t>(lines.size(), 5), lines.end()), c.arguments);
+  }
+}
+
+TEST_F(BuiltinInterpreter, SearchesTheHostPathAfterTheDosDirectory) {
+  Program("bin/hostcmd", kRecorder);
+  Program("bin/notexec", kRecorder, fs::perms(0644));
+  Program("c/Work/SHADOW.EXE", kRecorder);
+  Program("bin/shadow", "#!/bin/sh\necho wrong > \"$RECORD_FILE\"\n");
+  setenv("PATH", (Path("bin").string() + ":/usr/bin:/bin").c_str(), 1);
+  std::string output;
+  ASSERT_EQ(ExecuteCatching("command.com", " /C HOSTCMD eins", output), 0);
+  EXPECT_EQ(Arguments(), std::vector<std::string>{"[eins]"});
+  ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C shadow", output), 0);
+  EXPECT_NE(Record().at(0), "wrong");  // the DOS directory comes first
+  ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C NOTEXEC", output), 0);
+  EXPECT_EQ(output, "Befehl oder Dateiname nicht gefunden.\r\n");
+  EXPECT_TRUE(Record().empty());
+}
+
+TEST_F(BuiltinInterpreter, ReportsAMissingNameAndRunsNoShellCommand) {
+  std::string output;
+  ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C NICHTDA.EXE", output), 0);
+  EXPECT_EQ(output, "Befehl oder Dateiname nicht gefunden.\r\n");
+  ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C D:\\SETUP\\INST.BAT", output), 0);  // no drive D
+  EXPECT_EQ(output, "Befehl oder Dateiname nicht gefunden.\r\n");
+  ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C   ", output), 0);
+  EXPECT_EQ(output, "");
+
+  ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C \\PROG\\RECORD a;touch pwned $(touch x) `touch y` > z | w", output), 0);
+  EXPECT_EQ(Arguments(), (std::vector<std::string>{"[a;touch]", "[pwned]", "[$(touch]", "[x)]", "[`touch]",
+                                                   "[y`]", "[>]", "[z]", "[|]", "[w]"}));
+  EXPECT_EQ(Names("c/Work"), std::vector<std::string>{});
+  ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C ; touch pwned", output), 0);
+  EXPECT_EQ(output, "Befehl oder Dateiname nicht gefunden.\r\n");
+  EXPECT_EQ(Names("c/Work"), std::vector<std::string>{});
+}
+
+TEST_F(BuiltinInterpreter, RunsAScriptWithoutInterpreterLineWithTheShell) {
+  Program("c/Work/OHNE.BAT", "for a in \"$@\"; do echo \"[$a]\"; done > \"$RECORD_FILE\"\n");
+  std::string output;
+  ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C ohne eins zwei", output), 0);
+  EXPECT_EQ(Arguments(), (std::vector<std::string>{"[eins]", "[zwei]"}));
+}
+
+}  // namespace
+}  // namespace dos_test

@@ -1,0 +1,142 @@
+// What the terminal writer sends for the steps of a list screen: the whole first frame, the
+// bar moving one row, and the window scrolling one row. Each step is drawn with the toolkit
+// and flushed through the writer into a byte counter; the time is that of the whole step.
+#include <benchmark/benchmark.h>
+
+#include "platform/host/screen_model.h"
+#include "platform/posix/terminal_writer.h"
+#include "toolkit/settings.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+constexpr uint8_t kEntries = 20;
+
+const TextView kTexts[kEntries] = {
+    Cp437("Gruß: ein freundliches Begrüßungsprogramm"),
+    Cp437("Notizblock: kurze Notizen festhalten"),
+    Cp437("Uhr: Datum und Uhrzeit"),
+    Cp437("Kalender für das ganze Jahr mit Feiertagen"),
+    Cp437("Adressbuch mit Suche und Etikettendruck"),
+    Cp437("Schach gegen den Rechner"),
+    Cp437("Rechner: die vier Grundrechenarten und Prozente"),
+    Cp437("Vokabeltrainer Englisch-Deutsch"),
+    Cp437("Haushaltsbuch: Einnahmen und Ausgaben"),
+    Cp437("Diskettenkatalog"),
+    Cp437("Textverarbeitung für Briefe"),
+    Cp437("Tetris-ähnliches Geschicklichkeitsspiel"),
+    Cp437("Zeichensatz-Editor für EGA und VGA"),
+    Cp437("Tabellenkalkulation, einfach"),
+    Cp437("Bildschirmschoner mit Sternenfeld"),
+    Cp437("Morsetrainer"),
+    Cp437("Kochbuch mit 200 Rezepten"),
+    Cp437("Stundenplan für Schüler und Lehrer"),
+    Cp437("Dateimanager mit zwei Fenstern"),
+    Cp437("Labyrinth: finde den Ausgang"),
+};
+
+TextView EntryText(uint8_t index) {
+  return index >= 1 && index <= kEntries ? kTexts[index - 1] : TextView{nullptr, 0};
+}
+
+// The look of the program list: outer double frame, list box, key box, banner, bar on top.
+void DrawListScreen() {
+  SetForeground(7);
+  SetBackground(1);
+  ClearScreen();
+  DrawBox(1, 1, 80, 24, 0, kFrameDouble);
+  DrawBox(2, 2, 78, 16, 0, kFrameSingle);
+  DrawBox(2, 18, 78, 6, 0, kFrameSingle);
+  WriteCentered(1, Cp437(" ^BINSTALLATIONS - TEIL "), 80);
+  GotoXY(1, 25);
+  WriteMarkup(StatusBanner());
+  GotoXY(4, 2);
+  WriteMarkup(Cp437(" ^BVerfügbare Programme:"));
+  GotoXY(4, 18);
+  WriteMarkup(Cp437(" ^BTastatur-Bedienung:"));
+  GotoXY(10, 19);
+  WriteMarkup(Cp437("^AENTER^7 - Programm installieren."));
+  GotoXY(10, 20);
+  WriteMarkup(Cp437("^A    P^7 - Alle Programme installieren"));
+  GotoXY(10, 21);
+  WriteMarkup(Cp437("^A    Q^7 - Installations-Programm beenden"));
+  HideCursor();
+  DrawListPage();
+}
+
+struct CountingTerminal {
+  size_t bytes = 0;
+  posix::TerminalWriter writer{[this](const char*, size_t size) { bytes += size; }};
+};
+
+void SetUpList(uint8_t top, uint8_t row) {
+  host::ScreenReset();
+  SaveCursorShape();
+  BindSelectionList(EntryText, kEntries);
+  TopIndex = top;
+  CursorRow = row;
+}
+
+void BM_FullFirstFrame(benchmark::State& state) {
+  CountingTerminal terminal;
+  SetUpList(1, 1);
+  size_t last = 0;
+  for (auto _ : state) {
+    terminal.writer.Repaint(host::Screen());  // a terminal that shows nothing of ours yet
+    DrawListScreen();
+    last = terminal.bytes;
+    terminal.writer.Flush(host::Screen());
+    last = terminal.bytes - last;
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(last);
+}
+
+void BM_BarMoveOneRow(benchmark::State& state) {
+  CountingTerminal terminal;
+  SetUpList(1, 5);
+  DrawListScreen();
+  terminal.writer.Flush(host::Screen());
+  terminal.bytes = 0;
+  bool down = true;
+  for (auto _ : state) {
+    if (down) {
+      MoveDown();
+    } else {
+      MoveUp();
+    }
+    down = !down;
+    terminal.writer.Flush(host::Screen());
+  }
+  state.counters["bytes_per_frame"] = benchmark::Counter(static_cast<double>(terminal.bytes), benchmark::Counter::kAvgIterations);
+}
+
+void BM_ScrollOneRow(benchmark::State& state) {
+  CountingTerminal terminal;
+  SetUpList(1, 12);
+  DrawListScreen();
+  terminal.writer.Flush(host::Screen());
+  terminal.bytes = 0;
+  for (auto _ : state) {
+    if (TopIndex + 11 >= kEntries) {
+      // At the end of the list: back to the top, outside the measurement.
+      state.PauseTiming();
+      const size_t counted = terminal.bytes;
+      TopIndex = 1;
+      DrawListScreen();
+      terminal.writer.Flush(host::Screen());
+      terminal.bytes = counted;
+      state.ResumeTiming();
+    }
+    MoveDown();  // the bar is on the window's last row: the window scrolls
+    terminal.writer.Flush(host::Screen());
+  }
+  state.counters["bytes_per_frame"] = benchmark::Counter(static_cast<double>(terminal.bytes), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_FullFirstFrame);
+BENCHMARK(BM_BarMoveOneRow);
+BENCHMARK(BM_ScrollOneRow);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -88,6 +88,14 @@ bool IsProgramName(const std::string& name) {
 bool TableFull() { return FreeSlot() < 0; }
 
 }  // namespace
+
+void CloseAllHandles() {
+  for (int i = 0; i < kHandleCount; ++i) {
+    if (Slot(i).fd >= 0) close(Slot(i).fd);
+    Slot(i) = OpenHandle{};
+  }
+}
+
 }  // namespace host
 
 namespace platform {

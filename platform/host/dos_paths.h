@@ -47,6 +47,9 @@ uint16_t ResolveDosPath(TextView path, DosPath& out);
 // first in sorted order that equals it in any case.
 bool FindAnyCase(const std::string& host_directory, const std::string& utf8_name, std::string& found);
 
+// Closes every open DOS handle: a new program run starts with none, as a DOS process does.
+void CloseAllHandles();
+
 // $XDG_DATA_HOME, else ~/.local/share; empty when there is no home.
 std::string DataHome();
 

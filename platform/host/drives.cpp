@@ -111,6 +111,7 @@ std::string DataHome() {
 }
 
 void DrivesInit() {
+  CloseAllHandles();
   DriveTable& table = Table();
   table = DriveTable{};
   table.initialised = true;

@@ -91,7 +91,7 @@ bool LooksLikeScript(const char* path) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (chdir(directory.c_str()) != 0) ReportAndExit(report, errno);
+  if (chdir(directory.c_str()) != 0) ReportAndExit(report, ENOTDIR);  // the directory is gone: 3
   execv(argv[0], argv);
   int error = errno;
   if (error == ENOEXEC && LooksLikeScript(argv[0])) {

@@ -138,6 +138,12 @@ TEST_F(ChildProcess, AProgramThatCannotStartGivesADosCode) {
   EXPECT_TRUE(Record().empty());
 }
 
+TEST_F(ChildProcess, AVanishedDosDirectoryIsPathNotFound) {
+  fs::remove_all(Path("c/Work"));
+  EXPECT_EQ(DosExecute(Dos("C:\\PROG\\RECORD.BAT"), Dos("")), 3);
+  EXPECT_TRUE(Record().empty());
+}
+
 TEST_F(ChildProcess, AnEmptyComspecRunsNothing) {
   setenv("COMSPEC", "", 1);
   Text255 comspec;

@@ -162,6 +162,20 @@ TEST_F(DosFiles, TheHandleTableIsFixedAndAFullOneTruncatesNothing) {
   for (FileHandle open : handles) DosClose(open);
 }
 
+TEST_F(DosFiles, ANewStartClosesWhatTheLastRunLeftOpen) {
+  FileHandle left_open;
+  ASSERT_EQ(DosCreate(Dos("DATA\\OFFEN.TXT"), left_open), 0);
+  Start("c");
+  uint16_t done = 0;
+  EXPECT_EQ(DosWrite(left_open, reinterpret_cast<const uint8_t*>("x"), 1, done), 6);
+  int opened = 0;
+  FileHandle handle;
+  for (; opened < 15; ++opened)
+    if (DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kRead, handle) != 0) break;
+  EXPECT_EQ(opened, 15);
+  Start("c");
+}
+
 TEST_F(DosFiles, NewProgramsAreExecutableOtherFilesNot) {
   umask(027);
   struct Case {

@@ -46,6 +46,7 @@ bool IsPrinterName(TextView name) {
 
 uint16_t PrinterWrite(int& fd, const uint8_t* buffer, uint16_t count, uint16_t& done) {
   done = 0;
+  if (count == 0) return 0;  // nothing for the printer: not even an open
   if (fd < 0) {
     std::string path = PrinterPath();
     if (path.empty()) return 160;

@@ -11,12 +11,10 @@ namespace {
 
 using platform::DosExecute;
 
-// Writes where it runs, the drives it sees, its blocked and ignored signals and one line
-// per argument.
+// Writes where it runs, the drives it sees and one line per argument.
 constexpr char kRecorder[] =
     "#!/bin/sh\n"
     "{ echo \"cwd=$(pwd)\"; echo \"A=$DOSDRIVE_A\"; echo \"C=$DOSDRIVE_C\";\n"
-    "  grep -E '^Sig(Blk|Ign)' /proc/$$/status;\n"
     "  for a in \"$@\"; do echo \"[$a]\"; done; } > \"$RECORD_FILE\"\n";
 
 class ChildProcess : public Scratch {
@@ -76,11 +74,11 @@ class ChildProcess : public Scratch {
 TEST_F(ChildProcess, AChildGetsItsWordsTheDosDirectoryAndTheDrives) {
   ASSERT_EQ(DosExecute(Dos("C:\\prog\\record.bat"), Dos("  eins   zwei Grüße ")), 0);
   std::vector<std::string> lines = Record();
-  ASSERT_GE(lines.size(), 5u);
+  ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "cwd=" + Path("c/Work").string());
   EXPECT_EQ(lines[1], "A=" + Path("medium").string());  // the medium drive, exported
   EXPECT_EQ(lines[2], "C=" + Path("c").string());
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()),
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
             (std::vector<std::string>{"[eins]", "[zwei]", "[Grüße]"}));
 }
 
@@ -93,14 +91,14 @@ TEST_F(ChildProcess, AChildStartsWithDefaultSignalHandling) {
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGUSR2);
   sigprocmask(SIG_BLOCK, &blocked, &before);
-  uint16_t code = DosExecute(Dos("\\PROG\\RECORD.BAT"), Dos(""));
+  // grep itself is the child, so it shows the signal state that the child was given.
+  std::string grep = fs::exists("/usr/bin/grep") ? "/usr/bin/grep" : "/bin/grep";
+  std::string output;
+  uint16_t code = ExecuteCatching(grep, "-E ^Sig(Blk|Ign) /proc/self/status", output);
   sigprocmask(SIG_SETMASK, &before, nullptr);
   sigaction(SIGTERM, &previous, nullptr);
   ASSERT_EQ(code, 0);
-  std::vector<std::string> lines = Record();
-  ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(lines[3], "SigBlk:\t0000000000000000");
-  EXPECT_EQ(lines[4], "SigIgn:\t0000000000000000");
+  EXPECT_EQ(output, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
 TEST_F(ChildProcess, TheInterpreterGetsSlashCAndTheCommandAsOneArgument) {
@@ -178,7 +176,7 @@ TEST_F(BuiltinInterpreter, FindsTheCommandInTheDosDirectoryInAnyCaseWithEndings)
     std::vector<std::string> lines = Record();
     ASSERT_GE(lines.size(), 1u);
     EXPECT_EQ(lines[0], "cwd=" + Path("c/Work").string());
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + std::min<size_t>(lines.size(), 5), lines.end()), c.arguments);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + std::min<size_t>(lines.size(), 3), lines.end()), c.arguments);
   }
 }
 

@@ -68,7 +68,8 @@ bool AskOverwrite(const std::string& name) {
 std::string FindExisting(int dir, const std::string& name) {
   struct stat info;
   if (fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return name;
-  int copy = dup(dir);
+  // A description of its own: a duplicate would share the reading position with dir.
+  int copy = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* listing = copy >= 0 ? fdopendir(copy) : nullptr;
   if (!listing) {
     if (copy >= 0) close(copy);

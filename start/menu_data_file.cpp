@@ -1,7 +1,7 @@
 #include "start/menu_data_file.h"
 
-#include "start/screen_text.h"
 #include "start/drive_and_directory.h"
+#include "start/screen_text.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -10,15 +10,6 @@ bool HoldsDot(TextView name) {
   for (uint8_t i = 0; i < name.length; ++i)
     if (name.chars[i] == '.') return true;
   return false;
-}
-
-void ClearMenu(Text<50>& title, MenuEntry (&entries)[kMenuEntrySlots + 1]) {
-  title.Clear();
-  for (MenuEntry& entry : entries) {
-    entry.Caption.Clear();
-    entry.Command.Clear();
-    entry.Directory.Clear();
-  }
 }
 
 [[noreturn]] void DataFileMissing() {
@@ -36,18 +27,6 @@ void ClearMenu(Text<50>& title, MenuEntry (&entries)[kMenuEntrySlots + 1]) {
 
 }  // namespace
 
-uint8_t ReadMenuLines(LineReader& reader, Text<50>& title, MenuEntry (&entries)[kMenuEntrySlots + 1]) {
-  ReadLine(reader, title);
-  uint8_t n = 0;
-  while (!LineReaderAtEnd(reader) && n < kMenuEntrySlots) {
-    ++n;
-    ReadLine(reader, entries[n].Caption);
-    ReadLine(reader, entries[n].Command);
-    ReadLine(reader, entries[n].Directory);
-  }
-  return n;
-}
-
 void ReadMenuDataFile() {
   platform::DosArgument(1, DataFileName);
   if (!HoldsDot(DataFileName)) DataFileName.Append(Cp437(".DAT"));
@@ -61,16 +40,8 @@ void ReadMenuDataFile() {
   if (code != 0) RunTimeError(code);
 }
 
-void ParseMenuData(const uint8_t* bytes, uint32_t size, MenuData& menu) {
-  ClearMenu(menu.title, menu.entries);
-  LineReader reader;
-  StartLineReader(reader, bytes, size);
-  menu.groups_read = ReadMenuLines(reader, menu.title, menu.entries);
-}
-
 uint16_t LoadMenuData(TextView file_name, MenuData& menu) {
-  ClearMenu(menu.title, menu.entries);
-  menu.groups_read = 0;
+  ClearMenuData(menu);
   platform::FileHandle handle = -1;
   uint16_t code = platform::DosOpen(file_name, platform::AccessMode::kRead, handle);
   if (code != 0) return code;

@@ -23,6 +23,7 @@ struct MenuData {
   MenuEntry entries[kMenuEntrySlots + 1];  // 1 to 30
   uint8_t groups_read;
 };
+void ClearMenuData(MenuData& menu);
 // The menu in bytes held in memory.
 void ParseMenuData(const uint8_t* bytes, uint32_t size, MenuData& menu);
 // The menu in a file, through DOS; returns the DOS code of the open, read or close failure.

@@ -1,0 +1,252 @@
+// The start menu: the question, the refusal, and the files written on drive C.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "install_test_support.h"
+#include "platform/host/file_faults.h"
+#include "start/menu_data_file.h"
+
+namespace {
+
+using install_test::CatalogueBytes;
+using install_test::Slot;
+using install_test::Str;
+namespace fs = std::filesystem;
+
+class StartMenu : public headless::Fixture {};
+
+// Single installations: for each (visible index, drive answer or "" when the slot names its
+// drive), move the bar there from the top, ENTER, the drive, J and the finish box's key.
+// The bar starts on entry bar.
+void ScriptInstalls(const std::vector<std::pair<int, std::string>>& installs, int bar = 1) {
+  for (const auto& [index, drive] : installs) {
+    for (; bar < index; ++bar) headless::Key('2');
+    for (; bar > index; --bar) headless::Key('8');
+    headless::Key(13);
+    headless::Keys(drive);
+    headless::Keys("j ");
+  }
+}
+
+TEST_F(StartMenu, RefusedWithThreeBeepsBeforeAnyInstallation) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"X", "Eins", 1, "X.EXE"}}));
+  drives.WriteFile("medium/smenue.exe", "menu");
+  drives.Start();
+  headless::Key(13);
+  install_test::RunUntilKeysRunOut();
+  std::vector<std::pair<uint8_t, uint8_t>> list_cells;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column)
+      list_cells.emplace_back(headless::Char(column, row), headless::Attribute(column, row));
+
+  headless::Reset();
+  drives.Start();
+  headless::Key(13);
+  headless::Keys("i");
+  install_test::RunUntilKeysRunOut();  // at the refusal box
+  EXPECT_EQ(headless::Text(22, 8, 36), " Start-Menü erstellen nicht möglich ");
+  EXPECT_EQ(headless::Attribute(22, 8), 0x4E);
+  EXPECT_EQ(headless::Text(21, 10, 37), " Da Sie bis jetzt noch kein Programm ");
+  EXPECT_NE(headless::RowText(11).find(" installiert haben, ist die Erstellung "), std::string::npos);
+  EXPECT_NE(headless::RowText(12).find(" eines Start-Menüs nicht möglich. "), std::string::npos);
+  EXPECT_EQ(headless::Text(27, 14, 26), " Bitte eine Taste drücken ");
+  EXPECT_EQ(headless::Attribute(27, 14), 0x40);
+  EXPECT_EQ(headless::Char(15, 8), 0xC9);
+  EXPECT_EQ(headless::Char(64, 16), 0xBC);
+  using headless::Event;
+  using headless::EventKind;
+  std::vector<Event> beep = {{EventKind::kTone, 300}, {EventKind::kDelay, 50}, {EventKind::kSpeakerOff, 0},
+                             {EventKind::kDelay, 50}};
+  std::vector<Event> three;
+  for (int k = 0; k < 3; ++k) three.insert(three.end(), beep.begin(), beep.end());
+  EXPECT_EQ(headless::Events(), three);
+
+  headless::Reset();
+  drives.Start();
+  headless::Key(13);
+  headless::Keys("i");
+  headless::Extended(headless::kKeyF1);  // taken whole
+  install_test::RunUntilKeysRunOut();
+  std::vector<std::pair<uint8_t, uint8_t>> after;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) after.emplace_back(headless::Char(column, row), headless::Attribute(column, row));
+  EXPECT_EQ(after, list_cells);
+  EXPECT_EQ(headless::CurrentAttribute(), 0x1E);
+  EXPECT_TRUE(fs::is_empty(drives.Drive('C')));
+}
+
+TEST_F(StartMenu, QuestionAndItsAnswers) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
+  drives.Start();
+  headless::Key(13);
+  ScriptInstalls({{1, ""}});
+  headless::Keys("ix");  // x is ignored
+  install_test::RunUntilKeysRunOut();
+  EXPECT_EQ(headless::Text(34, 4, 12), " Start-Menü ");
+  EXPECT_EQ(headless::Attribute(34, 4), 0x70);
+  EXPECT_EQ(headless::Text(12, 6, 56), "Sehr geehrter Leser,                                    ");
+  EXPECT_EQ(headless::Text(12, 12, 45), "Festplatte C: im Hauptverzeichnis installiert");
+  EXPECT_EQ(headless::Attribute(23, 12), 0x7F);
+  EXPECT_EQ(headless::Attribute(26, 12), 0x70);
+  EXPECT_EQ(headless::Text(12, 14, 48), "möchten Sie das Start-Menü installieren (J/N) ? ");
+
+  // N: the list back in its colours, nothing written.
+  headless::Reset();
+  drives.Start();
+  headless::Key(13);
+  ScriptInstalls({{1, ""}});
+  headless::Keys("in");
+  install_test::RunUntilKeysRunOut();
+  EXPECT_EQ(headless::ScreenText().find("(J/N)"), std::string::npos);
+  EXPECT_EQ(headless::CurrentAttribute(), 0x1E);
+  EXPECT_FALSE(drives.Exists("C/X.dat"));
+}
+
+TEST(MenuName, FirstDirectoryLevelOfTheFirstOfferedProgram) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"SAMMLUNG\\SCHACH", "SAMMLUNG"}, {"D:SPIELE\\DAME", "SPIELE"}, {"d:\\spiele\\", "SPIELE"},
+      {"SPIELE", "SPIELE"},             {"C:", ""},                   {"C:\\", ""},
+      {"\\SPIELE\\X", "SPIELE"},        {"", ""},
+  };
+  for (const auto& [target_dir, name] : cases) {
+    VisibleList = InstallCatalogue{};
+    install_test::Put(VisibleList.Slot[1].TargetDir, target_dir);
+    EXPECT_EQ(Str(MenuName()), name) << target_dir;
+  }
+}
+
+// The catalogue of the menu cases: offered programs and menu-only slots around them.
+std::string MenuCatalogue() {
+  return CatalogueBytes(
+      "Spielesammlung",
+      {{1, Slot{"SAMMLUNG\\SCHACH", "Schach", 1, "SCHACH.EXE", "SCHACH"}},
+       {2, Slot{"sammlung\\schach", "Schach-Hilfe", 0, "", "HILFE", "", 1}},   // linked (case folded)
+       {3, Slot{"SAMMLUNG\\SCHACH\\", "Nie verbunden", 0, "", "X", "", 1}},    // trailing backslash
+       {4, Slot{"SAMMLUNG\\SCHACH", "Menue 2", 0, "", "Y", "", 2}},            // MenuOnly 2
+       {5, Slot{"SAMMLUNG\\DAME\\", "Dame", 2, "", "DAME", "INST ?:"}},
+       {6, Slot{"SAMMLUNG\\DAME\\", "", 0, "", "LEER", "", 1}},                // linked, empty caption
+       {7, Slot{"SAMMLUNG\\MUEHLE", "Muehle", 1, "SCHACH.EXE", "MUEHLE"}},     // never installed
+       {8, Slot{"SAMMLUNG\\MUEHLE", "Muehle-Hilfe", 0, "", "MH", "", 1}},
+       {9, Slot{"D:\\SPIELE\\GO", "Go \x84", 2, "", "GO", "I"}}});
+}
+
+TEST_F(StartMenu, DataFileListsInstalledProgramsAndTheirMenuOnlyEntries) {
+  headless::ScratchDrives drives("CDE");
+  drives.WriteFile("medium/install.dat", MenuCatalogue());
+  drives.WriteFile("medium/SCHACH.EXE", "archive");
+  drives.WriteFile("medium/smenue.exe", "the start menu program");
+  drives.WriteFile("medium/info.txt", "Zeile 1\r\nZeile 2\r\n");
+  drives.Start();
+  headless::Key(13);
+  // Schach on D, Dame on E, Go on its own drive D; Muehle is left out.
+  ScriptInstalls({{1, "d"}, {2, "e"}, {4, ""}});
+  headless::Keys("ij");
+  install_test::RunUntilKeysRunOut();  // at the final message
+  EXPECT_EQ(headless::Text(29, 8, 21), " Start-Menü erstellt ");
+  EXPECT_EQ(headless::Text(16, 10, 48), "Um das Start-Menü zu starten, geben Sie folgende");
+  EXPECT_EQ(headless::Text(16, 11, 41), "DOS-Befehlszeile ein:  C:\\START SAMMLUNG ");
+  EXPECT_EQ(headless::Attribute(38, 11), 0x1F);
+  EXPECT_EQ(headless::Attribute(37, 11), 0x70);
+  EXPECT_EQ(headless::Text(16, 13, 42), "Bitte eine Taste zum Fortsetzen drücken...");
+  EXPECT_EQ(headless::CurrentAttribute(), 0x1E);
+
+  EXPECT_EQ(drives.ReadFile("C/start.exe"), "the start menu program");
+  EXPECT_EQ(drives.ReadFile("C/SAMMLUNG.txt"), "Zeile 1\r\nZeile 2\r\n");
+  EXPECT_EQ(drives.ReadFile("C/SAMMLUNG.dat"),
+            "Spielesammlung\r\n"
+            "Schach\r\nSCHACH\r\nD:\\SAMMLUNG\\SCHACH\\\r\n"
+            "Schach-Hilfe\r\nHILFE\r\nD:\\SAMMLUNG\\SCHACH\\\r\n"
+            "Dame\r\nDAME\r\nE:\\SAMMLUNG\\DAME\\\r\n"
+            "\r\nLEER\r\nE:\\SAMMLUNG\\DAME\\\r\n"
+            "Go \x84\r\nGO\r\nD:\\SPIELE\\GO\\\r\n");
+
+  // The start menu's reader sees the same: the empty caption ends its list there.
+  MenuData menu;
+  Text255 name;
+  name.Assign(Cp437("C:\\SAMMLUNG.dat"));
+  ASSERT_EQ(LoadMenuData(name, menu), 0);
+  EXPECT_EQ(Str(menu.title), "Spielesammlung");
+  EXPECT_EQ(Str(menu.entries[2].Caption), "Schach-Hilfe");
+  EXPECT_EQ(Str(menu.entries[3].Directory), "E:\\SAMMLUNG\\DAME\\");
+  EXPECT_TRUE(menu.entries[4].Caption.Empty());
+}
+
+TEST_F(StartMenu, SharedDirectoriesAndRepeatedInstallations) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> installs;
+    std::string expected;
+  };
+  std::string catalogue = CatalogueBytes("T", {{1, Slot{"SPIELE", "Eins", 2, "", "E1", "I"}},
+                                               {2, Slot{"spiele", "Zwei", 2, "", "E2", "I"}},
+                                               {3, Slot{"SPIELE", "Extra", 0, "", "EX", "", 1}}});
+  const Case cases[] = {
+      {"two programs with one directory",
+       {{1, "c"}, {2, "d"}},
+       "T\r\nEins\r\nE1\r\nC:\\SPIELE\\\r\nExtra\r\nEX\r\nC:\\SPIELE\\\r\n"
+       "Zwei\r\nE2\r\nD:\\SPIELE\\\r\nExtra\r\nEX\r\nD:\\SPIELE\\\r\n"},
+      {"one program installed twice",
+       {{1, "c"}, {1, "d"}},
+       "T\r\nEins\r\nE1\r\nD:\\SPIELE\\\r\nExtra\r\nEX\r\nD:\\SPIELE\\\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    headless::ScratchDrives drives("CD");
+    drives.WriteFile("medium/install.dat", catalogue);
+    drives.Start();
+    headless::Key(13);
+    ScriptInstalls(c.installs);
+    headless::Keys("ij q");
+    EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+    EXPECT_EQ(drives.ReadFile("C/SPIELE.dat"), c.expected);
+    // Without smenue.exe and info.txt on the medium nothing else is written.
+    EXPECT_FALSE(drives.Exists("C/start.exe"));
+    EXPECT_FALSE(drives.Exists("C/SPIELE.txt"));
+  }
+}
+
+TEST_F(StartMenu, SecondBuildReplacesTheFirst) {
+  headless::ScratchDrives drives("CD");
+  drives.WriteFile("medium/install.dat", MenuCatalogue());
+  drives.WriteFile("medium/SCHACH.EXE", "archive");
+  drives.WriteFile("medium/smenue.exe", "new menu");
+  drives.WriteFile("C/START.EXE", "an old start menu from an earlier run, longer");
+  drives.WriteFile("C/sammlung.DAT", "an old menu data file that is longer than the new one will be ...........");
+  drives.Start();
+  headless::Key(13);
+  ScriptInstalls({{4, ""}});
+  headless::Keys("ij ");
+  ScriptInstalls({{2, "d"}}, 4);  // the bar is still on entry 4
+  headless::Keys("ij q");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(drives.Drive('C'))) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"START.EXE", "sammlung.DAT"}));
+  EXPECT_EQ(drives.ReadFile("C/START.EXE"), "new menu");
+  EXPECT_EQ(drives.ReadFile("C/sammlung.DAT"),
+            "Spielesammlung\r\n"
+            "Dame\r\nDAME\r\nD:\\SAMMLUNG\\DAME\\\r\n"
+            "\r\nLEER\r\nD:\\SAMMLUNG\\DAME\\\r\n"
+            "Go \x84\r\nGO\r\nD:\\SPIELE\\GO\\\r\n");
+}
+
+TEST_F(StartMenu, FullDriveCWhileCopyingEndsThroughTheDialog) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
+  drives.WriteFile("medium/smenue.exe", std::string(3000, 'm'));
+  drives.Start();
+  headless::Key(13);
+  ScriptInstalls({{1, ""}});
+  headless::Keys("ij ");
+  host::Faults().write_capacity = 1000;
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 101);
+  host::ResetFaults();
+  EXPECT_NE(headless::RowText(14).find("Fehler beim Schreiben auf Diskette/Festplatte."), std::string::npos);
+}
+
+}  // namespace

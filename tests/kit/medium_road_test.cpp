@@ -132,7 +132,9 @@ TEST_F(MediumRoad, TheMenuLaunchesAProgramAndShowsAndPrintsTheOverview) {
   ASSERT_TRUE(menu.WaitFor("Hallo! Hier spricht das Grußprogramm")) << menu.Screen();
   EXPECT_TRUE(menu.WaitFor("SAMMEL/GRUSS")) << "started in its own directory\n" << menu.Screen();
   menu.Type("\r");  // the greeting's own question
-  ASSERT_TRUE(WaitUntilGone(menu, "Hallo! Hier spricht")) << "the launcher's key, then the menu\n" << menu.Screen();
+  ASSERT_TRUE(menu.WaitFor("Bitte eine Taste zum Fortsetzen drücken")) << menu.Screen();
+  menu.Type(" ");
+  ASSERT_TRUE(WaitUntilGone(menu, "Hallo! Hier spricht")) << "back in the menu\n" << menu.Screen();
 
   menu.Type("u");
   ASSERT_TRUE(menu.WaitFor("Sammeldisk-Beispielsammlung: Übersicht")) << menu.Screen();

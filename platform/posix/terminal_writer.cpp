@@ -79,6 +79,7 @@ void TerminalWriter::ForgetState() {
 void TerminalWriter::Repaint(host::ScreenModel& model) {
   ForgetState();
   visibility_known_ = false;
+  wipe_pending_ = true;
   std::memset(model.touched, 1, sizeof model.touched);
 }
 
@@ -239,6 +240,12 @@ void TerminalWriter::Flush(host::ScreenModel& model) {
   // Hidden before the cells are drawn, shown only once the caret is in place.
   if (!visible && (!visibility_known_ || cursor_visible_)) frame_ += "\x1b[?25l";
   if (model.placed) {
+    if (wipe_pending_) {
+      // Without the reset, terminals that erase in the current colours would paint it all.
+      frame_ += "\x1b[0m\x1b[2J";
+      attribute_known_ = false;
+      wipe_pending_ = false;
+    }
     BuildCells(model);
     const int columns = viewport_columns_ < kColumns ? viewport_columns_ : kColumns;
     const int rows = viewport_rows_ < kRows ? viewport_rows_ : kRows;

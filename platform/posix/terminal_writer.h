@@ -76,6 +76,9 @@ class TerminalWriter {
   bool cursor_visible_ = true;
   // The colours of streamed text: false while it uses the terminal's own.
   bool stream_coloured_ = false;
+  // Whatever the terminal shows beside and below the DOS screen is wiped once before the
+  // program's first frame and after a repaint, so no shell text or reflowed rows stay there.
+  bool wipe_pending_ = true;
 };
 
 }  // namespace posix

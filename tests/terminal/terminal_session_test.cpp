@@ -34,6 +34,7 @@ void ExpectTerminalRestored(ProbeProcess& probe) {
 }
 
 struct EndSignal {
+  const char* name;
   int signal_number;
   int exit_code;
 };
@@ -49,7 +50,9 @@ TEST_P(EndSignalTest, RestoresTheTerminalAndEndsWith128PlusTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
-                         ::testing::Values(EndSignal{SIGTERM, 143}, EndSignal{SIGHUP, 129}, EndSignal{SIGINT, 130}));
+                         ::testing::Values(EndSignal{"term", SIGTERM, 143}, EndSignal{"hangup", SIGHUP, 129},
+                                           EndSignal{"interrupt", SIGINT, 130}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalSession, KeysArriveDecodedAndCtrlCIsAKey) {
   ProbeProcess probe;

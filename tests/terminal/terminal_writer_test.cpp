@@ -81,6 +81,7 @@ TEST_F(TerminalWriterTest, FirstFrameDrawsEveryCellWithExplicitColoursAndGlyphs)
   vt.Replay(frame);
   ExpectTerminalShowsModel(vt);
   EXPECT_EQ(vt.glyphs_written, 2000);
+  EXPECT_EQ(vt.wipes, 1) << "the shell's text beside the DOS screen goes";
   // The glyphs as UTF-8: the frame corner, u umlaut, sharp s, the light shade.
   for (const char* utf8 : {"\xE2\x95\x94", "\xC3\xBC", "\xC3\x9F", "\xE2\x96\x91"}) EXPECT_NE(frame.find(utf8), std::string::npos) << utf8;
 }
@@ -182,6 +183,7 @@ TEST_F(TerminalWriterTest, AfterAChildOnlyCellsTheProgramWritesAreSent) {
   const std::string frame = pty.Take();
   VirtualTerminal vt;
   vt.Replay(frame);
+  EXPECT_EQ(vt.wipes, 0) << "the child's output stays";
   EXPECT_EQ(vt.glyphs_written, 1);
   EXPECT_EQ(vt.At(0, 0).glyph, 0x2554u);
   EXPECT_EQ(vt.At(0, 0).foreground, 96);

@@ -135,6 +135,14 @@ class VirtualTerminal {
       case 'G':
         column = (p[0] ? p[0] : 1) - 1;
         break;
+      case 'J':
+        if (p[0] == 2) {
+          for (VtCell& cell : cells_) cell = VtCell{};
+          ++wipes;
+        } else {
+          errors.push_back("CSI " + sequence_);
+        }
+        break;
       case 'm':
         ++sgr_count;
         for (size_t i = 0; i < p.size(); ++i) {
@@ -164,6 +172,7 @@ class VirtualTerminal {
 
  public:
   int sgr_count = 0;
+  int wipes = 0;
 
  private:
   enum State { kGround, kEscape, kCsi };

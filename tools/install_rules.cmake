@@ -18,6 +18,7 @@ function(sammeldisk_install_program target name)
 endfunction()
 
 function(sammeldisk_install_programs)
+  include(GNUInstallDirs)  # this runs in the top directory's scope
   sammeldisk_install_program(sammeldisk_install sammeldisk-install)
   sammeldisk_install_program(sammeldisk_start sammeldisk-start)
 endfunction()

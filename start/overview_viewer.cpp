@@ -24,10 +24,6 @@ constexpr uint8_t kFirstTextRow = 2;
 constexpr uint8_t kLastTextRow = 24;
 constexpr uint8_t kPageLines = kLastTextRow - kFirstTextRow + 1;
 
-uint8_t* OverviewBuffer = nullptr;
-uint16_t LineCount = 0;
-uint16_t TopLine = 1;
-
 // One code per key press: the character, or an extended key's second code.
 uint8_t ReadKeyCode() {
   uint8_t code = ReadKey();
@@ -76,82 +72,6 @@ Text<3> LineNumberField(uint16_t number) {
   return field;
 }
 
-void ShowLineNumber() {
-  SetForeground(0);
-  SetBackground(7);
-  GotoXY(25, 1);
-  WritePlain(Cp437("Zeile: "));
-  WritePlain(LineNumberField(TopLine));
-}
-
-void ShowText() {
-  SetForeground(0);
-  SetBackground(7);
-  ClearScreen();
-  GotoXY(1, 1);
-  WritePlain(Cp437(" Datei: "));
-  WriteShown(OverviewName(DataFileName, Cp437("TXT")));
-  GotoXY(1, 25);
-  WriteMarkup(Cp437(" ^4F1^0 Hilfe  ^4F2^0 Datei drucken  ^4F10^0 Übersicht beenden"));
-  SetForeground(14);
-  SetBackground(1);
-  BlankTextRows();
-  WriteTextRows();
-
-  uint8_t key_code = 0;
-  do {
-    ShowLineNumber();
-    SetForeground(14);
-    SetBackground(1);
-    GotoXY(1, 2);
-    key_code = ReadKeyCode();
-    switch (key_code) {
-      case kKeyDown:
-        if (TopLine + 21 < LineCount) {
-          platform::BiosScrollUp(0x10, kFirstTextRow - 1, 0, kLastTextRow - 1, 79);
-          ++TopLine;
-          WriteLineAt(kLastTextRow, static_cast<uint16_t>(TopLine + 22));
-        }
-        break;
-      case kKeyUp:
-        if (TopLine > 1) {
-          platform::BiosScrollDown(0x10, kFirstTextRow - 1, 0, kLastTextRow - 1, 79);
-          --TopLine;
-          WriteLineAt(kFirstTextRow, TopLine);
-        }
-        break;
-      case kKeyPageDown:
-        if (TopLine + 21 < LineCount) {
-          TopLine = static_cast<uint16_t>(TopLine + kPageLines);
-          RedrawPage();
-        }
-        break;
-      case kKeyPageUp:
-        if (TopLine > kPageLines) {
-          TopLine = static_cast<uint16_t>(TopLine - kPageLines);
-          RedrawPage();
-        }
-        break;
-      case kKeyHome:
-        TopLine = 1;
-        RedrawPage();
-        break;
-      case kKeyEnd:
-        TopLine = LineCount < 22 ? 1 : static_cast<uint16_t>(LineCount - 21);
-        RedrawPage();
-        break;
-      case kKeyF1:
-        ShowViewerHelp();
-        break;
-      case kKeyF2:
-        PrintOverview();
-        break;
-      default:
-        break;
-    }
-  } while (key_code != kEscape && key_code != kKeyF10);
-}
-
 void ReleaseOverviewBuffer() {
   ClearOverviewSlots(OverviewBuffer);
   platform::DosFree(OverviewBuffer);
@@ -171,6 +91,10 @@ bool PrintText(TextView text) {
 }
 
 }  // namespace
+
+uint8_t* OverviewBuffer = nullptr;
+uint16_t LineCount = 0;
+uint16_t TopLine = 1;
 
 Text255 OverviewName(TextView data_file_name, TextView ending) {
   Text255 name;
@@ -226,6 +150,79 @@ void PrintOverview() {
   }
 }
 
+void ShowLinePosition() {
+  SetForeground(0);
+  SetBackground(7);
+  GotoXY(25, 1);
+  WritePlain(Cp437("Zeile: "));
+  WritePlain(LineNumberField(TopLine));
+  SetForeground(14);
+  SetBackground(1);
+  GotoXY(1, 2);
+}
+
+void DrawViewerScreen() {
+  SetForeground(0);
+  SetBackground(7);
+  ClearScreen();
+  GotoXY(1, 1);
+  WritePlain(Cp437(" Datei: "));
+  WriteShown(OverviewName(DataFileName, Cp437("TXT")));
+  GotoXY(1, 25);
+  WriteMarkup(Cp437(" ^4F1^0 Hilfe  ^4F2^0 Datei drucken  ^4F10^0 Übersicht beenden"));
+  SetForeground(14);
+  SetBackground(1);
+  BlankTextRows();
+  WriteTextRows();
+}
+
+void ActOnViewerKey(uint8_t key_code) {
+  switch (key_code) {
+    case kKeyDown:
+      if (TopLine + 21 < LineCount) {
+        platform::BiosScrollUp(0x10, kFirstTextRow - 1, 0, kLastTextRow - 1, 79);
+        ++TopLine;
+        WriteLineAt(kLastTextRow, static_cast<uint16_t>(TopLine + 22));
+      }
+      break;
+    case kKeyUp:
+      if (TopLine > 1) {
+        platform::BiosScrollDown(0x10, kFirstTextRow - 1, 0, kLastTextRow - 1, 79);
+        --TopLine;
+        WriteLineAt(kFirstTextRow, TopLine);
+      }
+      break;
+    case kKeyPageDown:
+      if (TopLine + 21 < LineCount) {
+        TopLine = static_cast<uint16_t>(TopLine + kPageLines);
+        RedrawPage();
+      }
+      break;
+    case kKeyPageUp:
+      if (TopLine > kPageLines) {
+        TopLine = static_cast<uint16_t>(TopLine - kPageLines);
+        RedrawPage();
+      }
+      break;
+    case kKeyHome:
+      TopLine = 1;
+      RedrawPage();
+      break;
+    case kKeyEnd:
+      TopLine = LineCount < 22 ? 1 : static_cast<uint16_t>(LineCount - 21);
+      RedrawPage();
+      break;
+    case kKeyF1:
+      ShowViewerHelp();
+      break;
+    case kKeyF2:
+      PrintOverview();
+      break;
+    default:
+      break;
+  }
+}
+
 void ShowOverview() {
   if (platform::DosAllocate(kOverviewParagraphs, OverviewBuffer) != 0 || OverviewBuffer == nullptr) {
     OverviewBuffer = nullptr;
@@ -255,7 +252,15 @@ void ShowOverview() {
     if (reader.error != 0) RunTimeError(reader.error);
     uint16_t code = platform::DosClose(handle);
     if (code != 0) RunTimeError(code);
-    if (LineCount > 0) ShowText();
+    if (LineCount > 0) {
+      DrawViewerScreen();
+      uint8_t key_code = 0;
+      do {
+        ShowLinePosition();
+        key_code = ReadKeyCode();
+        ActOnViewerKey(key_code);
+      } while (key_code != kEscape && key_code != kKeyF10);
+    }
   }
   ReleaseOverviewBuffer();
 }

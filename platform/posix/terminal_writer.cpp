@@ -85,6 +85,7 @@ void TerminalWriter::Repaint(host::ScreenModel& model) {
 
 void TerminalWriter::AdoptChildScreen(host::ScreenModel& model) {
   ForgetState();
+  visibility_known_ = false;  // the child may have hidden the cursor
   std::memset(model.touched, 0, sizeof model.touched);
 }
 

@@ -86,6 +86,8 @@ TEST(TerminalSession, AChildGetsTheTerminalAsFoundAndItsOutputStays) {
   EXPECT_NE(probe.Output().find(kRestore, before), std::string::npos);
 
   const size_t handed = probe.Output().size();
+  probe.Type("\x03");  // Ctrl-C is the child's business: the waiting program lives on
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   probe.Type("ok\n");
   ASSERT_TRUE(probe.WaitForErrors("BACK\n"));
   ASSERT_TRUE(probe.WaitForOutput("back", handed)) << probe.Output().substr(handed);

@@ -61,6 +61,8 @@ TEST_F(Launcher, RunsTheCommandInTheEntrysDirectoryUnderItsHeader) {
   EXPECT_EQ(child.tail, " /C TETRIS");
   EXPECT_EQ(child.drive, 3);
   EXPECT_EQ(child.directory, "SPIELE\\TETRIS");
+  EXPECT_TRUE(std::filesystem::equivalent(child.host_directory, drives.Drive('D') / "SPIELE" / "TETRIS"))
+      << child.host_directory;
   EXPECT_EQ(header, "STARTE: Tetris ^4~2" + std::string(80 - 19, ' '));
   EXPECT_EQ(header_attribute, 0x1F);
   EXPECT_EQ(below_attribute, 0x07);

@@ -1,5 +1,8 @@
 // The overview viewer: paging and scrolling, its keys, the help box, printing, and its block
 // of memory.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"
@@ -232,6 +235,29 @@ TEST_F(Viewer, PrinterThatFailsBeepsOnceAndTheViewerGoesOn) {
     EXPECT_EQ(LineField(), "  2");
     EXPECT_EQ(RowText(2), "Zeile 2");
   }
+}
+
+// A printer that fails part-way (here: a file that may not grow past 40 bytes) stops the
+// printout without a sound.
+TEST_F(Viewer, PrinterThatFailsLaterStopsSilently) {
+  Open(OverviewFile(30));
+  Press({headless::kKeyF2});
+  headless::Key(27);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* previous = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 40;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int code = headless::RunProgram(ViewerOnly, {});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(code, 0);
+  const std::string printed = drives_.ReadFile("printer.txt");
+  EXPECT_LE(printed.size(), 40u);
+  EXPECT_EQ(printed.rfind("\r\nZeile 1\r\nZeile 2\r\n", 0), 0u) << printed;
+  for (const auto& event : headless::Events()) EXPECT_NE(event.kind, headless::EventKind::kTone);
 }
 
 TEST_F(Viewer, TextLinesAreCutAndShownPlain) {

@@ -116,6 +116,22 @@ TEST_F(StartFlow, ArgumentNamesTheDataFile) {
   }
 }
 
+// The start directory vanished while the menu ran (a program from the menu removed it).
+TEST_F(StartFlow, StartDirectoryThatCannotBeRestoredEndsWithItsCode) {
+  headless::ScratchDrives drives("CD");
+  drives.WriteFile("D/TOOLS/.keep", "");
+  drives.WriteFile("C/SPIELE.DAT", MenuFile("Spiele", {{"Aufraeumen", "WEG", "C:\\"}}));
+  drives.Start("D/TOOLS");
+  const auto tools = drives.Drive('D') / "TOOLS";
+  headless::SetChildRunner([tools](headless::ChildCall&) { std::filesystem::remove_all(tools); });
+  headless::Key(13);
+  headless::Key(' ');
+  headless::Keys("q");
+
+  EXPECT_EQ(headless::RunProgram(StartMain, {"SPIELE"}), 3);
+  EXPECT_NE(headless::ScreenText().find("3"), std::string::npos);
+}
+
 TEST_F(StartFlow, ReadErrorInTheDataFileEndsWithItsCode) {
   headless::ScratchDrives drives("C");
   drives.WriteFile("C/SPIELE.DAT", MenuFile("Spiele", NumberedEntries(3)));

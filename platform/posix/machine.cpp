@@ -1,6 +1,5 @@
 // Keyboard, speaker, timing, memory and the hand-over around children on the POSIX layer.
 #include <stdlib.h>
-#include <strings.h>
 #include <time.h>
 
 #include <cerrno>
@@ -13,18 +12,13 @@ namespace {
 
 bool speaker_sounding = false;
 
-bool SpeakerSilenced() {
-  const char* setting = getenv("DOSSPEAKER");
-  return setting && strcasecmp(setting, "off") == 0;
-}
-
 }  // namespace
 
 uint8_t KeyRead() { return posix::ReadKeyCode(); }
 
 // The terminal has no tones: a tone that starts rings the bell once.
 void SpeakerOn(uint16_t) {
-  if (!speaker_sounding && !SpeakerSilenced()) posix::RingBell();
+  if (!speaker_sounding) posix::RingBell();
   speaker_sounding = true;
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,6 +34,8 @@ struct Session {
   KeyDecoder decoder;
   bool input_ended = false;
   bool started = false;
+  // DOSSPEAKER=off: no bells at all, neither for tones nor for character 7.
+  bool bells_silenced = false;
   struct sigaction found[NSIG] = {};
 };
 Session* session = nullptr;
@@ -200,6 +203,8 @@ void TakeTerminal() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
+  const char* speaker = getenv("DOSSPEAKER");
+  s.bells_silenced = speaker && strcasecmp(speaker, "off") == 0;
   const char* colour_term = getenv("COLORTERM");
   s.writer.SetTrueColour(colour_term && (!strcmp(colour_term, "truecolor") || !strcmp(colour_term, "24bit")));
   for (int n : kEndSignals) sigaction(n, nullptr, &s.found[n]);
@@ -222,7 +227,9 @@ void FlushScreen() {
   S().writer.Flush(host::Screen());
 }
 
-void RingBell() { S().writer.Bell(); }
+void RingBell() {
+  if (!S().bells_silenced) S().writer.Bell();
+}
 
 uint8_t ReadKeyCode() {
   Session& s = S();

@@ -13,6 +13,7 @@ TerminalWriter& Writer();
 void FlushScreen();
 // One DOS key code, blocking. When the input ends, the program ends as after a hang-up.
 uint8_t ReadKeyCode();
+// Once, unless DOSSPEAKER=off.
 void RingBell();
 
 void HandBackTerminal();

@@ -1,6 +1,7 @@
 // A tiny program on the POSIX layer for the terminal tests. "keys": draws a screen, hides the
 // cursor and reports every key code on standard error until q; c hands the terminal to a
 // pretend child that reads one line; x exits with 7. "usage": writes a line and exits with 1.
+// "sound": a bell character and two tones.
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -34,6 +35,18 @@ void PretendChild() {
 }
 
 void Probe() {
+  if (strcmp(mode, "sound") == 0) {
+    platform::ConsoleClear();
+    platform::ConsoleWrite(7);
+    platform::SpeakerOn(440);
+    platform::SpeakerOn(880);  // the same tone going on: no second bell
+    platform::Delay(1);
+    platform::SpeakerOff();
+    platform::SpeakerOn(440);
+    platform::Delay(1);
+    platform::SpeakerOff();
+    platform::Exit(0);
+  }
   if (strcmp(mode, "usage") == 0) {
     Write("Aufruf: probe Datei\r\n");
     platform::Exit(1);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
 
 #include "tests/terminal/probe_process.h"
 #include "tests/terminal/virtual_terminal.h"
@@ -158,6 +161,19 @@ TEST(TerminalSession, OutputBeforeThePlacementIsAnOrdinaryLine) {
   EXPECT_EQ(probe.WaitForExit(), 1);
   EXPECT_EQ(probe.Output(), "Aufruf: probe Datei\r\n" + kRestore);
   EXPECT_TRUE(probe.Cooked());
+}
+
+TEST(TerminalSession, BellsRingOncePerToneUnlessTheSpeakerIsOff) {
+  for (const bool silenced : {false, true}) {
+    if (silenced) setenv("DOSSPEAKER", "OFF", 1);
+    ProbeProcess probe;
+    const bool started = probe.StartOnPty("sound");
+    unsetenv("DOSSPEAKER");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(probe.WaitForExit(), 0);
+    const std::string output = probe.Output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), silenced ? 0 : 3) << "silenced " << silenced;
+  }
 }
 
 }  // namespace

@@ -25,12 +25,4 @@ void ReadCatalogue() {
   DecodeCatalogueRecord(record_buffer, Catalogue);
 }
 
-void BuildVisibleList() {
-  VisibleList.Title = Catalogue.Title;
-  for (uint8_t i = 0; i <= kCatalogueSlots; ++i) VisibleList.Slot[i] = CatalogueEntry{};
-  uint8_t offered = 0;
-  for (uint8_t i = 1; i <= kCatalogueSlots; ++i) {
-    const CatalogueEntry& entry = Catalogue.Slot[i];
-    if (entry.MenuOnly == 0 && !entry.Description.Empty()) VisibleList.Slot[++offered] = entry;
-  }
-}
+void BuildVisibleList() { CompactOfferedSlots(Catalogue, VisibleList); }

@@ -187,12 +187,15 @@ TEST(CatalogShow, WarnsOfLengthBytesOverTheCapacityAndShowsWhatTheInstallerTakes
 
 TEST(CatalogBuild, ReportsTheLineAndTheFieldOfEachError) {
   struct Case {
-    const char* text;
+    std::string text;
     int line;
     const char* field;
     const char* message;
   };
   const Case cases[] = {
+      {"; " + std::string(500, '-') + "\n[Slot 1]\nDescription = \"" + std::string(300, 'x') + "\"\n", 3,
+       "Description", "300 characters, at most 60"},
+      {"[Slot 1]\nDescription = " + std::string(70000, 'x') + "\n", 2, "", "longer than 60000 bytes"},
       {"[Catalogue]\n\nTitle = \"123456789012345678901234567890123456789012345678901\"\n", 3, "Title",
        "51 characters, at most 50"},
       {"[Slot 4]\nTargetDir = \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\n", 2, "TargetDir", "26 characters, at most 25"},

@@ -101,12 +101,26 @@ TEST_F(PackTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(ReadFile(target + "/SPIEL.BAT"), "#!/bin/sh\necho spiel\n");
 }
 
-TEST_F(PackTest, RefusesToPackSymbolicLinks) {
-  fs::create_symlink("/etc/passwd", folder + "/passwd");
-  auto packed = Pack();
-  EXPECT_EQ(packed.exit_code, 1);
-  EXPECT_NE(packed.output.find("only files and directories"), std::string::npos) << packed.output;
-  EXPECT_FALSE(fs::exists(archive));
+TEST_F(PackTest, RefusesToPackLinksAndNamesThatCouldNotBeUnpackedSafely) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"passwd", [](const std::string& path) { fs::create_symlink("/etc/passwd", path); }, "only files and directories"},
+      {"..\\..\\evil.bat", [](const std::string& path) { WriteFile(path, "x"); }, "could not be unpacked safely"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder + "/DATEN/" + c.name;
+    c.make(path);
+    auto packed = Pack();
+    EXPECT_EQ(packed.exit_code, 1);
+    EXPECT_NE(packed.output.find(c.message), std::string::npos) << packed.output;
+    EXPECT_FALSE(fs::exists(archive));
+    fs::remove(path);
+  }
 }
 
 TEST_F(PackTest, ArgumentsAndAnArchiveWithoutFilesAreRefused) {

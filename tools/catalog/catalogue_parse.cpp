@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kCatalogueSection = "Catalogue";
 constexpr std::string_view kSlotSection = "Slot";
+constexpr size_t kLongestLine = 60000;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -196,10 +197,25 @@ ParseResult ParseCatalogue(std::string_view ini_text) {
   // of its own, not the continuation of the one before.
   ini_allow_inline_comments = false;
   ini_allow_multiline = false;
-  ini_use_stack = false;
-  ini_allow_realloc = true;
-
+  // Every line whole: the line buffer is made to fit the longest line, with room for its line
+  // end and the terminating zero (the library cuts longer lines silently).
+  size_t longest = 0;
+  int line = 0;
   Parser parser;
+  for (size_t start = 0; start < ini_text.size();) {
+    ++line;
+    size_t end = ini_text.find('\n', start);
+    if (end == std::string_view::npos) end = ini_text.size();
+    if (end - start > kLongestLine) {
+      parser.result.errors.push_back({line, "", "the line is longer than " + std::to_string(kLongestLine) + " bytes"});
+      return std::move(parser.result);
+    }
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  ini_use_stack = true;
+  ini_max_line = static_cast<int>(std::max<size_t>(200, longest + 3));
+
   parser.text = ini_text;
   CheckLineShapes(parser);
   ini_parse_stream(ReadLine, &parser, HandleValue, &parser);

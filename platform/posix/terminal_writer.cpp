@@ -237,6 +237,11 @@ void TerminalWriter::BuildCells(host::ScreenModel& model) {
 }
 
 void TerminalWriter::Flush(host::ScreenModel& model) {
+  BuildFrame(model);
+  Send();
+}
+
+void TerminalWriter::BuildFrame(host::ScreenModel& model) {
   const bool visible = !(model.cursor_start & 0x20);
   // Hidden before the cells are drawn, shown only once the caret is in place.
   if (!visible && (!visibility_known_ || cursor_visible_)) frame_ += "\x1b[?25l";
@@ -257,11 +262,10 @@ void TerminalWriter::Flush(host::ScreenModel& model) {
   if (visible && (!visibility_known_ || !cursor_visible_)) frame_ += "\x1b[?25h";
   cursor_visible_ = visible;
   visibility_known_ = true;
-  Send();
 }
 
 void TerminalWriter::Release(host::ScreenModel& model) {
-  Flush(model);
+  BuildFrame(model);
   frame_ += kRestore;
   Send();
   attribute_known_ = false;

@@ -52,6 +52,7 @@ class TerminalWriter {
     bool known;
   };
 
+  void BuildFrame(host::ScreenModel& model);
   void BuildCells(host::ScreenModel& model);
   void MoveTo(int column0, int row0);
   void SetAttribute(uint8_t attribute);

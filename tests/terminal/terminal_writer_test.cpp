@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/host/screen_model.h"
@@ -162,6 +164,22 @@ TEST_F(TerminalWriterTest, CursorHidesAndComesBackVisibleOnRelease) {
   const std::string tail = "\x1b[0m\x1b[?25h";
   ASSERT_GE(last.size(), tail.size());
   EXPECT_EQ(last.substr(last.size() - tail.size()), tail);
+}
+
+// One write per frame: the terminal never shows half of one.
+TEST(TerminalWriterWrites, EachFrameAndTheLastWithTheRestoreGoOutInOneWrite) {
+  std::vector<std::string> writes;
+  TerminalWriter writer([&](const char* data, size_t size) { writes.emplace_back(data, size); });
+  host::ScreenReset();
+  DrawSampleScreen();
+  writer.Flush(host::Screen());
+  writer.Flush(host::Screen());
+  ASSERT_EQ(writes.size(), 1u) << "nothing changed, nothing sent";
+  WriteAt(5, 5, "z", 0x17);
+  writer.Release(host::Screen());
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_NE(writes[1].find('z'), std::string::npos);
+  EXPECT_EQ(writes[1].substr(writes[1].size() - 10), "\x1b[0m\x1b[?25h");
 }
 
 TEST_F(TerminalWriterTest, AfterAChildOnlyCellsTheProgramWritesAreSent) {

@@ -1,6 +1,7 @@
 // The installer's copy of a 1.44 MB diskette file through the drive layer, in its 10000-byte
 // blocks, next to the system's cp of the same file on the same disk in the same run. The ratio
-// of the two times is what to read off; bytes_per_second says the same per benchmark.
+// of the two wall-clock times is what to read off (cp runs as a child, so only real time
+// counts); bytes_per_second says the same per benchmark.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -51,7 +52,7 @@ void BM_CopyFile(benchmark::State& state) {
   for (auto _ : state) CopyFile(Cp437("QUELLE.BIN"), Cp437("C:\\ZIEL.BIN"));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kDiskBytes));
 }
-BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SystemCp(benchmark::State& state) {
   CopyScene& scene = Scene();
@@ -62,7 +63,7 @@ void BM_SystemCp(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kDiskBytes));
 }
-BENCHMARK(BM_SystemCp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SystemCp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -235,6 +235,20 @@ TEST_F(StartMenu, SecondBuildReplacesTheFirst) {
             "Go \x84\r\nGO\r\nD:\\SPIELE\\GO\\\r\n");
 }
 
+TEST_F(StartMenu, FullDriveCWhileWritingTheDataFileIsARunTimeError) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("Ein langer Titel", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
+  drives.Start();
+  headless::Key(13);
+  ScriptInstalls({{1, ""}});
+  headless::Keys("ij");
+  host::Faults().write_capacity = 5;
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 101);
+  host::ResetFaults();
+  EXPECT_EQ(headless::ScreenText().find("I/O Fehler"), std::string::npos);
+  EXPECT_NE(headless::ScreenText().find("101"), std::string::npos);
+}
+
 TEST_F(StartMenu, FullDriveCWhileCopyingEndsThroughTheDialog) {
   headless::ScratchDrives drives("C");
   drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));

@@ -171,7 +171,9 @@ TEST_F(StartUp, ExitScreenAfterQ) {
   Medium(drives);
   drives.Start();
   install_test::ListKeys("");
+  ChosenDrive[5] = 'D';  // left over from an earlier run in this process
   EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  for (int i = 1; i <= 30; ++i) EXPECT_EQ(ChosenDrive[i], 0) << i;
   std::string notice = install_test::Str(ExitNotice());
   EXPECT_EQ(headless::Char(1, 1), 0xC9);
   EXPECT_EQ(headless::Char(80, 3), 0xBC);

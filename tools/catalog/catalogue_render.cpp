@@ -103,7 +103,33 @@ std::string SlotSummary(const InstallCatalogue& catalogue, int slot) {
   return "never used: MenuOnly is neither 0 nor 1";
 }
 
-void AppendComment(std::string& out, const std::string& text) { out += "; " + text + "\n"; }
+// A comment line, wrapped at word boundaries so that it reads in a terminal; continuation lines
+// are indented.
+void AppendComment(std::string& out, const std::string& text) {
+  constexpr size_t kWidth = 96;
+  if (text.size() + 2 <= kWidth) {
+    out += "; " + text + "\n";
+    return;
+  }
+  std::string line = "; ";
+  bool line_empty = true;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (!line_empty && line.size() + 1 + word.size() > kWidth) {
+      out += line + "\n";
+      line = ";   ";
+      line_empty = true;
+    }
+    if (!line_empty) line += ' ';
+    line += word;
+    line_empty = false;
+  }
+  out += line + "\n";
+}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,6 +49,8 @@ class ProbeProcess {
       const pid_t job = fork();
       if (job == 0) {
         setpgid(0, 0);
+        const rlimit no_core{0, 0};  // the fault tests leave no core files behind
+        setrlimit(RLIMIT_CORE, &no_core);
         char ready;
         close(go[1]);
         if (read(go[0], &ready, 1) != 1) _exit(125);

@@ -54,7 +54,9 @@ TEST_P(EndSignalTest, RestoresTheTerminalAndEndsWith128PlusTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
                          ::testing::Values(EndSignal{"term", SIGTERM, 143}, EndSignal{"hangup", SIGHUP, 129},
-                                           EndSignal{"interrupt", SIGINT, 130}),
+                                           EndSignal{"interrupt", SIGINT, 130},
+                                           // A crash still ends as a crash, after the restore.
+                                           EndSignal{"segfault", SIGSEGV, 1000 + SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalSession, KeysArriveDecodedAndCtrlCIsAKey) {
@@ -87,6 +89,11 @@ TEST(TerminalSession, AChildGetsTheTerminalAsFoundAndItsOutputStays) {
   ASSERT_TRUE(probe.WaitForErrors("CHILD\n"));
   EXPECT_TRUE(probe.Cooked());
   EXPECT_NE(probe.Output().find(kRestore, before), std::string::npos);
+  VirtualTerminal vt;
+  vt.Replay(probe.Output());
+  EXPECT_TRUE(vt.cursor_visible);
+  EXPECT_EQ(vt.column, 5) << "the cursor where the DOS cursor stands, after \"ready\"";
+  EXPECT_EQ(vt.row, 0);
 
   const size_t handed = probe.Output().size();
   probe.Type("\x03");  // Ctrl-C is the child's business: the waiting program lives on

@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 using kit_test::PtySession;
 using kit_test::ReadFile;
 using kit_test::ScratchDirectory;
+using kit_test::WriteFile;
 
 const std::string kInstall = std::string(BIN_DIRECTORY) + "/install";
 const std::string kStart = std::string(BIN_DIRECTORY) + "/start";
@@ -58,21 +59,29 @@ class MediumRoad : public ::testing::Test {
     return false;
   }
 
-  // ENTER on the list entry under the bar, drive D, J; the archive's question answered with Y.
-  static void InstallHighlighted(PtySession& session) {
+  static int Count(const std::string& screen, const std::string& text) {
+    int count = 0;
+    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++count;
+    return count;
+  }
+
+  // ENTER on the list entry under the bar, drive D, J; every question of the archive answered
+  // with Y, as the introduction tells the user. Returns the number of questions.
+  static int InstallHighlighted(PtySession& session) {
     session.Type("\r");
-    ASSERT_TRUE(session.WaitFor("Bitte wählen Sie das Ziellaufwerk.")) << session.Screen();
+    EXPECT_TRUE(session.WaitFor("Bitte wählen Sie das Ziellaufwerk.")) << session.Screen();
     session.Type("d");
-    ASSERT_TRUE(session.WaitFor("Installation fortsetzen (J/N)")) << session.Screen();
+    EXPECT_TRUE(session.WaitFor("Installation fortsetzen (J/N)")) << session.Screen();
     session.Type("j");
-    bool answered = false;
+    int answered = 0;
     for (int tries = 0; tries < 200 && !session.WaitFor("Installation beendet", std::chrono::milliseconds(50));
          ++tries) {
-      if (!answered && session.Screen().find("Overwrite[Y/N]") != std::string::npos) session.Type("Y"), answered = true;
+      for (int asked = Count(session.Screen(), "Overwrite[Y/N]"); answered < asked; ++answered) session.Type("Y");
     }
-    ASSERT_TRUE(session.WaitFor("Bitte eine Taste drücken")) << session.Screen();
+    EXPECT_TRUE(session.WaitFor("Bitte eine Taste drücken")) << session.Screen();
     session.Type(" ");
-    ASSERT_TRUE(WaitUntilGone(session, "Installation beendet")) << session.Screen();
+    EXPECT_TRUE(WaitUntilGone(session, "Installation beendet")) << session.Screen();
+    return answered;
   }
 
   // Installs the greeting (an archive) and the notepad (an install command) onto D: and builds
@@ -85,9 +94,14 @@ class MediumRoad : public ::testing::Test {
     ASSERT_TRUE(session.WaitFor("Gruß: ein freundliches Begrüßungsprogramm")) << session.Screen();
     EXPECT_TRUE(session.WaitFor("Uhr: Datum und Uhrzeit"));
     EXPECT_EQ(session.Screen().find("Liesmich"), std::string::npos) << "menu-only slots are not offered";
-    ASSERT_NO_FATAL_FAILURE(InstallHighlighted(session));
+    EXPECT_EQ(InstallHighlighted(session), 0) << "nothing to replace on an empty drive";
+    // Again, over the installed files: the archive asks for each of them.
+    WriteFile(drive_d + "/SAMMEL/GRUSS/LIESMICH.TXT", "alt");
+    EXPECT_EQ(InstallHighlighted(session), 3);
+    EXPECT_NE(ReadFile(drive_d + "/SAMMEL/GRUSS/LIESMICH.TXT"), "alt") << "Y replaced it";
     session.Type("\x1b[B");
-    ASSERT_NO_FATAL_FAILURE(InstallHighlighted(session));
+    EXPECT_EQ(InstallHighlighted(session), 0);
+    ASSERT_FALSE(HasFailure());
     session.Type("i");
     ASSERT_TRUE(session.WaitFor("Start-Menü installieren (J/N)")) << session.Screen();
     session.Type("j");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "install_test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -145,6 +146,39 @@ TEST_F(ReadCatalogueFlow, LongerFileUsesTheFirstRecord) {
   EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
   EXPECT_EQ(Str(VisibleList.Title), "Lange Datei");
   EXPECT_EQ(Str(VisibleList.Slot[1].Description), "Eins");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReadCatalogueFlow, ArbitraryBytesAreShownWithoutHarm) {
+  // Every byte value somewhere in the texts, control characters included; all 30 slots
+  // offered, no slot naming a drive.
+  std::string bytes(kCatalogueRecordBytes, '\0');
+  uint32_t state = 12345;
+  for (char& b : bytes) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<char>(state >> 16);
+  }
+  for (int i = 0; i < 30; ++i) {
+    bytes[kTargetDirOffset + 26 * i] = 0;
+    bytes[kDescriptionOffset + 61 * i] = static_cast<char>(40 + i);  // never empty
+    bytes[kMenuOnlyOffset + 2 * i] = 0;
+    bytes[kMenuOnlyOffset + 2 * i + 1] = 0;
+  }
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat", bytes);
+  drives.Start();
+  headless::Key(13);
+  for (int k = 0; k < 35; ++k) headless::Key('2');
+  headless::Keys("\rcn");  // install the last one: drive C, then no
+  headless::Keys("i ");    // nothing installed: the refusal and its key
+  headless::Keys("q");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  EXPECT_EQ(headless::KeysLeft(), 0u);
+  EXPECT_EQ(TopIndex, 19);
+  for (int i = 1; i <= 30; ++i) EXPECT_EQ(VisibleList.Slot[i].Description.length, 40 + i - 1 > 60 ? 60 : 40 + i - 1);
 }
 
 }  // namespace

@@ -224,10 +224,11 @@ TEST(CatalogBuild, ReportsTheLineAndTheFieldOfEachError) {
   }
 }
 
+// Also with the CR LF line ends of a file written on DOS or Windows.
 TEST(CatalogBuild, TakesQuotedValuesWholeAndUnquotedValuesTrimmed) {
   catalog::ParseResult parsed = catalog::ParseCatalogue(
       "; comment\n[catalogue]\ntitle =   Meine Sammlung  \n[slot 3]\n  Description = \"  Zwei ; Leer  \"\n"
-      "StartCommand = \"\"GO\"\"\nKind = -1\nMenuOnly = 65535\n");
+      "StartCommand = \"\"GO\"\"\r\nKind = -1\r\nMenuOnly = 65535\n");
   ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front().message;
   auto text = [](TextView view) { return std::string(reinterpret_cast<const char*>(view.chars), view.length); };
   EXPECT_EQ(text(parsed.catalogue.Title), "Meine Sammlung");

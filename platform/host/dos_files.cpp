@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/host/dos_paths.h"
+#include "platform/host/file_activity.h"
 #include "platform/host/file_faults.h"
 #include "platform/host/printer.h"
 #include "platform/platform.h"
@@ -101,6 +102,7 @@ void CloseAllHandles() {
 namespace platform {
 
 uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
+  host::NoteFileActivity();
   handle = -1;
   if (static_cast<uint8_t>(mode) > 2) return 12;
   if (host::IsPrinterName(name)) return host::OpenPrinter(handle);
@@ -124,6 +126,7 @@ uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
 }
 
 uint16_t DosCreate(TextView name, FileHandle& handle) {
+  host::NoteFileActivity();
   handle = -1;
   if (host::IsPrinterName(name)) return host::OpenPrinter(handle);
   host::DosPath path;

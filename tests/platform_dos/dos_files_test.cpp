@@ -2,6 +2,7 @@
 #include <errno.h>
 
 #include "platform/host/dos_paths.h"
+#include "platform/host/file_activity.h"
 #include "tests/platform_dos/scratch.h"
 
 namespace dos_test {
@@ -58,6 +59,22 @@ TEST_F(DosFiles, OpenReadsAndWritesInTheModeAsked) {
   EXPECT_EQ(Put(handle, "W", done), 0);
   DosClose(handle);
   EXPECT_EQ(Read("c/DATA/TEXT.TXT"), "W123ab6789");
+}
+
+int file_activity_calls = 0;
+void CountFileActivity() { ++file_activity_calls; }
+
+// The display flushes on this hook, so a progress box drawn before a copy is seen during it.
+TEST_F(DosFiles, OpeningOrCreatingAFileTellsTheDisplayFirst) {
+  file_activity_calls = 0;
+  host::SetFileActivityHook(CountFileActivity);
+  FileHandle handle;
+  ASSERT_EQ(DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kRead, handle), 0);
+  EXPECT_EQ(DosClose(handle), 0);
+  ASSERT_EQ(DosCreate(Dos("NEW.TXT"), handle), 0);
+  EXPECT_EQ(DosClose(handle), 0);
+  host::SetFileActivityHook(nullptr);
+  EXPECT_EQ(file_activity_calls, 2);
 }
 
 TEST_F(DosFiles, CreateTruncatesAndAnEmptyWriteCutsAtThePosition) {

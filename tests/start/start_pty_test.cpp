@@ -40,14 +40,14 @@ class StartInTerminal : public ::testing::Test {
   void SetUp() override {
     if (std::string(SAMMELDISK_START_BINARY).empty() || !fs::exists(SAMMELDISK_START_BINARY))
       GTEST_SKIP() << "the start program of the POSIX platform is not built";
-    if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_EQ(system("command -v tmux >/dev/null 2>&1"), 0) << "tmux is needed (scripts/install-deps installs it)";
     char pattern[] = "/tmp/sd-start-pty-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
     socket_ = "sd-start-" + std::to_string(getpid());
   }
   void TearDown() override {
-    if (!socket_.empty()) Output(Tmux("kill-server") + " 2>/dev/null");
+    if (!root_.empty()) Output(Tmux("kill-server") + " 2>/dev/null");
     if (!root_.empty()) fs::remove_all(root_);
   }
   std::string Tmux(const std::string& arguments) { return "tmux -L " + socket_ + " -f /dev/null " + arguments; }

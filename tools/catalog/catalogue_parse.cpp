@@ -1,6 +1,7 @@
 #include <ini.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <map>

@@ -42,7 +42,8 @@
 namespace headless {
 
 // Fresh machine: blank screen (light grey on black, cursor 1,1, shape 6-7), no keys, empty
-// logs, no child runner, no file faults, all memory blocks given back, allocation succeeding.
+// logs, no child runner, no file faults, no files open, all memory blocks given back,
+// allocation succeeding.
 void Reset();
 
 // A gtest fixture that calls Reset() before each test.
@@ -56,6 +57,7 @@ class Fixture : public ::testing::Test {
 inline constexpr int kOutOfKeys = -1;
 // Sets the command-line arguments (args are the arguments after the program name), runs entry
 // until it returns (exit code 0) or calls platform::Exit (its code), and returns the code.
+// Like a new DOS process, each run starts with no files open.
 int RunProgram(void (*entry)(), std::vector<std::string> args);
 
 // ---- Keys ------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "platform/headless/headless_state.h"
 #include "platform/host/arguments.h"
+#include "platform/host/dos_paths.h"
 
 namespace headless {
 namespace detail {
@@ -35,6 +36,8 @@ int RunProgram(void (*entry)(), std::vector<std::string> args) {
     ADD_FAILURE() << "RunProgram inside a program run";
     return kOutOfKeys;
   }
+  // A new program starts with no files open, whatever the last run left open.
+  host::CloseAllHandles();
   machine.running = true;
   machine.exit_code = 0;
   if (setjmp(machine.run_end) == 0) {

@@ -1,5 +1,6 @@
 // The machine's state and its reset between tests.
 #include "platform/headless/headless_state.h"
+#include "platform/host/dos_paths.h"
 #include "platform/host/file_faults.h"
 #include "platform/host/screen_model.h"
 
@@ -24,6 +25,7 @@ void Reset() {
   host::ScreenReset();
   host::Screen().ring_bell = RingBell;
   host::ResetFaults();
+  host::CloseAllHandles();
   machine.keys.clear();
   machine.events.clear();
   machine.children.clear();

@@ -173,6 +173,26 @@ TEST_F(HeadlessPlatform, ChildCallsAreRecordedWithWhereTheProgramStood) {
   EXPECT_EQ(headless::Children()[1].result, 2);
 }
 
+// Opens files until the table is full, never closes them, and ends with how many it opened.
+void ProgramThatLeavesItsFilesOpen() {
+  uint8_t opened = 0;
+  platform::FileHandle handle;
+  while (platform::DosOpen(Cp437("DATEN.TXT"), platform::AccessMode::kRead, handle) == 0) ++opened;
+  platform::Exit(opened);
+}
+
+TEST_F(HeadlessPlatform, NoRunInheritsTheFilesOfTheLastOne) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/DATEN.TXT", "abc");
+  drives.Start();
+  const int table = headless::RunProgram(ProgramThatLeavesItsFilesOpen, {});
+  EXPECT_GT(table, 0);
+  EXPECT_EQ(headless::RunProgram(ProgramThatLeavesItsFilesOpen, {}), table);
+  headless::Reset();
+  platform::FileHandle handle;
+  EXPECT_EQ(platform::DosOpen(Cp437("DATEN.TXT"), platform::AccessMode::kRead, handle), 0);
+}
+
 TEST_F(HeadlessPlatform, ScratchDrivesLeaveNothingBehind) {
   setenv("DOSDRIVE_Q", "/nowhere", 1);
   unsetenv("DOSDRIVE_C");

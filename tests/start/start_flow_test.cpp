@@ -85,6 +85,21 @@ TEST_F(StartFlow, QuitLeavesABlueScreenTheStartCursorAndTheStartDirectory) {
   EXPECT_EQ(DirectoryOf('C'), "");
 }
 
+// The printer channel is opened before anything else and switched to raw mode, so that the
+// overview's bytes reach the printer untranslated.
+TEST_F(StartFlow, PrinterChannelIsOpenInRawModeFromTheStart) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("C/SPIELE.DAT", MenuFile("Spiele", NumberedEntries(1)));
+  drives.Start("C");
+  headless::Keys("q");
+
+  EXPECT_EQ(headless::RunProgram(StartMain, {"SPIELE"}), 0);
+  uint16_t info = 0;
+  ASSERT_EQ(platform::DosDeviceInfo(PrinterChannel, info), 0);
+  EXPECT_EQ(info & 0xA0, 0xA0);  // a device, in raw mode
+  EXPECT_EQ(info >> 8, 0);
+}
+
 // Which file an argument opens: each file's one entry has its own command, and ENTER shows
 // which file was read.
 TEST_F(StartFlow, ArgumentNamesTheDataFile) {

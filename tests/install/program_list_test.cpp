@@ -58,6 +58,11 @@ TEST_F(ProgramList, KeysMoveTheBarOrAreIgnored) {
       {"up arrow at the top", 3, {0, 0x48}, 1, 1},
       {"end of the list", 3, {'2', '2', '2', '2'}, 3, 1},
       {"escape and others do nothing", 3, {27, 'x', 0, 0x3B}, 1, 1},
+      // Scan codes are compared only as the second character, and as they come: Page Down
+      // (Q), Page Up (I), Alt-F1 (h) and Alt-F9 (p) are neither letters nor arrows.
+      {"scan codes are no letters", 3, {'2', 0, 0x51, 0, 0x49, 0, 0x68}, 2, 1},
+      {"a scan code is not upper-cased", 3, {0, 0x70, 0, 0x70}, 1, 1},
+      {"the letter H is no arrow", 3, {'2', 'h', 'H'}, 2, 1},
       {"scrolls past row 12", 14, {'2', '2', '2', '2', '2', '2', '2', '2', '2', '2', '2', '2', '2'}, 12, 3},
       {"empty list", 0, {'2', 0, 0x50}, 1, 1},
   };

@@ -111,17 +111,23 @@ TEST_F(StartUp, GreetingLineStandsWhileDrivesAreProbed) {
 }
 
 TEST_F(StartUp, WelcomeKeysChooseTheIntroductionOrTheList) {
+  // The screen that waits once the keys have run out, told by a text of its own.
+  const std::string welcome = "Bitte drücken Sie H oder ENTER.";
+  const std::string introduction = "EINFÜHRUNG IN DIE PROGRAMM-BEDIENUNG";
+  const std::string list = "INSTALLATIONS - TEIL";
   struct Case {
     const char* name;
-    std::vector<uint8_t> keys;  // before the list appears
-    bool introduction;
+    std::vector<uint8_t> keys;
+    std::string waiting_screen;
   };
   const Case cases[] = {
-      {"enter", {13}, false},
-      {"other keys ignored", {'x', 27, 'j', 13}, false},
-      {"lower-case h", {'h', 13}, true},
-      {"up arrow brings its H", {0, 0x48, 13}, true},
-      {"introduction waits for enter only", {'H', 'q', 'h', 27, 13}, true},
+      {"enter", {13}, list},
+      {"other keys ignored", {'x', 27, 'j', 0, 0x50}, welcome},
+      {"lower-case h", {'h'}, introduction},
+      {"upper-case H", {'H'}, introduction},
+      {"up arrow brings its H", {0, 0x48}, introduction},
+      {"introduction waits for enter only", {'H', 'q', 'h', 27, 0, 0x1C}, introduction},
+      {"enter leaves the introduction", {'h', 'x', 13}, list},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,10 +136,12 @@ TEST_F(StartUp, WelcomeKeysChooseTheIntroductionOrTheList) {
     Medium(drives);
     drives.Start();
     for (uint8_t k : c.keys) headless::Key(k);
-    // Run out of keys on the program list, to look at what came before.
     install_test::RunUntilKeysRunOut();
     EXPECT_EQ(headless::KeysLeft(), 0u);
-    EXPECT_NE(headless::RowText(1).find("INSTALLATIONS - TEIL"), std::string::npos) << headless::ScreenText();
+    EXPECT_NE(headless::ScreenText().find(c.waiting_screen), std::string::npos) << headless::ScreenText();
+    if (c.waiting_screen != list) {
+      EXPECT_EQ(headless::ScreenText().find(list), std::string::npos);
+    }
   }
 }
 

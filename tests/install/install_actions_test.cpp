@@ -133,6 +133,47 @@ TEST_F(InstallActions, MissingArchiveEndsWithRunTimeError2) {
   // The directory was made, the child was tried and nothing was left behind.
   EXPECT_TRUE(drives.Exists("C/SPIELE"));
   EXPECT_EQ(headless::Children().size(), 1u);
+  // The list was back before the deletion failed: no unpacking header, the report below it.
+  EXPECT_NE(headless::RowText(1).find("INSTALLATIONS - TEIL"), std::string::npos) << headless::ScreenText();
+  EXPECT_EQ(headless::Text(1, 3, 17), "Laufzeitfehler 2.");
+}
+
+// A run that ends on the way shows the progress box of the step it had reached.
+TEST_F(InstallActions, FailureOnTheWayLeavesTheProgressBoxOfItsStep) {
+  struct Case {
+    const char* name;
+    std::string target_dir;
+    int code;
+    std::string box_text;
+  };
+  const Case cases[] = {
+      // Drive E does not exist: the first level cannot even be tried.
+      {"target drive missing", "E:\\SPIELE", 15, "erstelle Unterverzeichnisse"},
+      // A file where a level should be, and no archive to copy: the change into it fails.
+      {"level blocked by a file", "C:\\DATEI\\SPIELE", 3, "kopiere Datei(en)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    headless::ScratchDrives drives("C");
+    drives.WriteFile("C/DATEI", "a file");
+    drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{c.target_dir, "Schach", 1, "FEHLT.EXE"}}));
+    drives.Start();
+    headless::Key(13);
+    headless::Key(13);
+    headless::Keys("j");
+    EXPECT_EQ(headless::RunProgram(InstallMain, {}), c.code);
+    EXPECT_TRUE(headless::Children().empty());
+    EXPECT_EQ(headless::Char(20, 10), 0xC9);
+    EXPECT_EQ(headless::Char(59, 14), 0xBC);
+    EXPECT_EQ(headless::Text(30, 10, 20), " Installation läuft ");
+    EXPECT_EQ(headless::Attribute(30, 10), 0x7F);
+    int column = (80 - static_cast<int>(c.box_text.size())) / 2;
+    EXPECT_EQ(headless::Text(column, 12, static_cast<int>(c.box_text.size())), c.box_text);
+    EXPECT_EQ(headless::Attribute(column, 12), 0x70);
+    EXPECT_EQ(headless::Text(1, 13, 16 + static_cast<int>(std::to_string(c.code).size())),
+              "Laufzeitfehler " + std::to_string(c.code) + ".");
+  }
 }
 
 TEST_F(InstallActions, CopyFailuresEndThroughTheDialog) {

@@ -62,6 +62,32 @@ TEST_F(InstallAll, MixedKindsInListOrderWithOneFinishBox) {
   EXPECT_EQ(headless::CurrentAttribute(), 0x1E);
 }
 
+// Every child shows the cursor; only a command's is hidden again, an archive's stays as it left it.
+TEST_F(InstallAll, CursorIsHiddenAgainAfterACommandOnly) {
+  struct Case {
+    int first_kind;
+    int last_kind;
+    bool hidden_at_finish_box;
+  };
+  const Case cases[] = {{1, 2, true}, {2, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_kind);
+    headless::Reset();
+    headless::ScratchDrives drives("C");
+    drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"EINS", "Eins", c.first_kind, "A.EXE", "", "I"},
+                                                                Slot{"ZWEI", "Zwei", c.last_kind, "A.EXE", "", "I"}}));
+    drives.WriteFile("medium/A.EXE", "a");
+    drives.Start();
+    headless::SetChildRunner([](headless::ChildCall&) { platform::BiosSetCursorShape(6, 7); });
+    headless::Key(13);
+    headless::Keys("pc");
+    install_test::RunUntilKeysRunOut();  // at the finish box
+    ASSERT_EQ(headless::Children().size(), 2u);
+    EXPECT_NE(headless::RowText(10).find("Installation beendet"), std::string::npos);
+    EXPECT_EQ(headless::CursorHidden(), c.hidden_at_finish_box);
+  }
+}
+
 TEST_F(InstallAll, ALongListScrollsBackToTheTopAndTheFinishBoxWaitsOnTheLastEntry) {
   headless::ScratchDrives drives("C");
   std::vector<Slot> slots;

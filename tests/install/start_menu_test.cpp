@@ -247,6 +247,9 @@ TEST_F(StartMenu, FullDriveCWhileWritingTheDataFileIsARunTimeError) {
   host::ResetFaults();
   EXPECT_EQ(headless::ScreenText().find("I/O Fehler"), std::string::npos);
   EXPECT_NE(headless::ScreenText().find("101"), std::string::npos);
+  // The progress box was up while the file was written.
+  EXPECT_EQ(headless::Text(30, 10, 20), " Installation läuft ");
+  EXPECT_EQ(headless::Text(30, 12, 19), "Erstelle Start-Menü");
 }
 
 TEST_F(StartMenu, FullDriveCWhileCopyingEndsThroughTheDialog) {

@@ -19,8 +19,8 @@ class StartUp : public headless::Fixture {
 };
 
 TEST_F(StartUp, NoDriveAtAllEndsWith254) {
+  // No install.dat either: the probe comes before the catalogue.
   headless::ScratchDrives drives("");
-  Medium(drives);
   drives.MapDrive('C', "");  // set but empty: no such drive
   drives.Start();
   headless::Key('x');
@@ -197,6 +197,15 @@ TEST_F(StartUp, ExitScreenAfterQ) {
   EXPECT_FALSE(headless::CursorHidden());
   EXPECT_EQ(headless::CursorShape().start, 6);
   EXPECT_EQ(headless::CurrentAttribute(), 0x07);
+}
+
+TEST(UpperCaseTextTest, OnlyLettersAToZChange) {
+  EXPECT_EQ(Str(UpperCaseText(Cp437("d:\\spiele\\ä"))), std::string("D:\\SPIELE\\\x84"));
+  Text255 every_byte;
+  for (int b = 0; b < 255; ++b) every_byte.Append(static_cast<uint8_t>(b));
+  Text255 upper = UpperCaseText(every_byte);
+  ASSERT_EQ(upper.length, 255);
+  for (int b = 0; b < 255; ++b) EXPECT_EQ(upper.chars[b], b >= 'a' && b <= 'z' ? b - 32 : b) << b;
 }
 
 }  // namespace

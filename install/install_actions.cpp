@@ -38,6 +38,15 @@ void ShowBox(TextView title, TextView text) {
   SetForeground(15);
 }
 
+// The current drive and directory, upper case, ending in one backslash, as a target path is.
+Text255 DirectoryWithBackslash() {
+  Text255 current;
+  CurrentDriveAndDirectory(current);
+  Text255 directory = UpperCaseText(current);
+  if (directory.Last() != '\\') directory.Append('\\');
+  return directory;
+}
+
 uint32_t FileSizeOrFail(platform::FileHandle handle) {
   uint32_t size = 0;
   uint16_t result = platform::DosFileSize(handle, size);
@@ -116,9 +125,14 @@ void InstallByArchive(uint8_t index) {
   MakeDirectoryPath(TargetPath);
   Text<25> archive = ArchiveName(slot.ArchiveFile);
   ShowProgress(Cp437("kopiere Datei(en)"));
-  Text255 copy_target = TargetPath;
-  copy_target.Append(archive);
-  CopyFile(archive, copy_target);
+  // A target directory that is the medium's own would have the copy replace, and then the
+  // delete remove, the archive on the medium itself: there it is run where it lies and kept.
+  bool archive_on_medium = TextEquals(UpperCaseText(TargetPath), DirectoryWithBackslash());
+  if (!archive_on_medium) {
+    Text255 copy_target = TargetPath;
+    copy_target.Append(archive);
+    CopyFile(archive, copy_target);
+  }
 
   Text255 target_directory = TargetPath;
   while (target_directory.Last() == '\\') target_directory.Chop();
@@ -142,8 +156,10 @@ void InstallByArchive(uint8_t index) {
   SetBackground(0);
   RunChildProgram(archive, TextView{nullptr, 0});
   RestoreScreen();
-  uint16_t deleted = platform::DosDelete(archive);
-  if (deleted != 0) RunTimeError(deleted);
+  if (!archive_on_medium) {
+    uint16_t deleted = platform::DosDelete(archive);
+    if (deleted != 0) RunTimeError(deleted);
+  }
   ReturnTo(saved);
 }
 

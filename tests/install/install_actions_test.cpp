@@ -50,6 +50,28 @@ void ScriptSingleInstall(const std::string& drive_answer) {
   headless::Keys("q");
 }
 
+// Installing into the medium's own directory must not empty or delete the archive there.
+TEST_F(InstallActions, ArchiveWhoseTargetIsTheMediumItselfIsRunWhereItLiesAndKept) {
+  headless::ScratchDrives drives("CD");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"a:\\", "Auf der Diskette", 1, "TOOL.EXE", "TOOL"}}));
+  drives.WriteFile("medium/TOOL.EXE", std::string(12345, 'z'));
+  drives.Start();
+  static std::string seen_bytes;
+  seen_bytes.clear();
+  headless::SetChildRunner([](headless::ChildCall& call) {
+    std::ifstream in(fs::path(call.host_directory) / "TOOL.EXE", std::ios::binary);
+    seen_bytes.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  ScriptSingleInstall("");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+
+  ASSERT_EQ(headless::Children().size(), 1u);
+  EXPECT_EQ(headless::Children()[0].drive, 0);
+  EXPECT_EQ(headless::Children()[0].directory, "");
+  EXPECT_EQ(seen_bytes, std::string(12345, 'z'));
+  EXPECT_EQ(drives.ReadFile("medium/TOOL.EXE"), std::string(12345, 'z'));
+}
+
 TEST_F(InstallActions, ArchiveIsCopiedRunInItsDirectoryAndDeleted) {
   headless::ScratchDrives drives("CD");
   drives.WriteFile("medium/install.dat",

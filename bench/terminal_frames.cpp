@@ -5,7 +5,6 @@
 
 #include "platform/host/screen_model.h"
 #include "platform/posix/terminal_writer.h"
-#include "toolkit/settings.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -41,25 +40,10 @@ TextView EntryText(uint8_t index) {
 
 // The look of the program list: outer double frame, list box, key box, banner, bar on top.
 void DrawListScreen() {
-  SetForeground(7);
-  SetBackground(1);
-  ClearScreen();
-  DrawBox(1, 1, 80, 24, 0, kFrameDouble);
-  DrawBox(2, 2, 78, 16, 0, kFrameSingle);
-  DrawBox(2, 18, 78, 6, 0, kFrameSingle);
-  WriteCentered(1, Cp437(" ^BINSTALLATIONS - TEIL "), 80);
-  GotoXY(1, 25);
-  WriteMarkup(StatusBanner());
-  GotoXY(4, 2);
-  WriteMarkup(Cp437(" ^BVerfügbare Programme:"));
-  GotoXY(4, 18);
-  WriteMarkup(Cp437(" ^BTastatur-Bedienung:"));
-  GotoXY(10, 19);
-  WriteMarkup(Cp437("^AENTER^7 - Programm installieren."));
-  GotoXY(10, 20);
-  WriteMarkup(Cp437("^A    P^7 - Alle Programme installieren"));
-  GotoXY(10, 21);
-  WriteMarkup(Cp437("^A    Q^7 - Installations-Programm beenden"));
+  DrawListScreenFrame(Cp437(" ^BINSTALLATIONS - TEIL "), 6);
+  WriteMarkupAt(10, 19, Cp437("^AENTER^7 - Programm installieren."));
+  WriteMarkupAt(10, 20, Cp437("^A    P^7 - Alle Programme installieren"));
+  WriteMarkupAt(10, 21, Cp437("^A    Q^7 - Installations-Programm beenden"));
   HideCursor();
   DrawListPage();
 }

@@ -1,6 +1,5 @@
 // The installer's working screen: the offered programs and the key loop over them.
 #include "install/install_state.h"
-#include "toolkit/settings.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -11,33 +10,12 @@ TextView OfferedDescription(uint8_t index) {
 }
 
 void DrawProgramListScreen() {
-  SetForeground(7);
-  SetBackground(1);
-  ClearScreen();
-  DrawBox(1, 1, 80, 24, 0, kFrameDouble);
-  DrawBox(2, 2, 78, 16, 0, kFrameSingle);
-  DrawBox(2, 18, 78, 6, 0, kFrameSingle);
-  WriteCentered(1, Cp437(" ^BINSTALLATIONS - TEIL "), 80);
-  GotoXY(1, 25);
-  WriteMarkup(StatusBanner());
-  GotoXY(4, 2);
-  WriteMarkup(Cp437(" ^BVerfügbare Programme:"));
-  GotoXY(4, 18);
-  WriteMarkup(Cp437(" ^BTastatur-Bedienung:"));
-  // The title ends on column 77, one space before it.
-  GotoXY(static_cast<int16_t>(77 - VisibleList.Title.length), 17);
-  Text255 title;
-  title.Append(Cp437(" ^B"));
-  title.Append(VisibleList.Title);
-  WriteMarkup(title);
-  GotoXY(10, 19);
-  WriteMarkup(Cp437("^AENTER^7 - Programm installieren."));
-  GotoXY(10, 20);
-  WriteMarkup(Cp437("^A    P^7 - Alle Programme installieren"));
-  GotoXY(10, 21);
-  WriteMarkup(Cp437("^A    I^7 - Start-Menü installieren"));
-  GotoXY(10, 22);
-  WriteMarkup(Cp437("^A    Q^7 - Installations-Programm beenden"));
+  DrawListScreenFrame(Cp437(" ^BINSTALLATIONS - TEIL "), 6);
+  WriteCollectionTitle(VisibleList.Title);
+  WriteMarkupAt(10, 19, Cp437("^AENTER^7 - Programm installieren."));
+  WriteMarkupAt(10, 20, Cp437("^A    P^7 - Alle Programme installieren"));
+  WriteMarkupAt(10, 21, Cp437("^A    I^7 - Start-Menü installieren"));
+  WriteMarkupAt(10, 22, Cp437("^A    Q^7 - Installations-Programm beenden"));
   TopIndex = 1;
   CursorRow = 1;
   HideCursor();

@@ -5,7 +5,6 @@
 #include "start/overview_viewer.h"
 #include "start/screen_text.h"
 #include "start/start_state.h"
-#include "toolkit/settings.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -31,18 +30,10 @@ void PrepareShownCaptions() {
   }
 }
 
-void WriteMarkupAt(int16_t column, int16_t row, TextView text) {
-  GotoXY(column, row);
-  WriteMarkup(text);
-}
-
 void WriteTitle() {
   Text<50> title;
   AssignShown(title, MenuTitle);
-  Text255 line;
-  line.Assign(Cp437(" ^B"));
-  line.Append(title);
-  WriteMarkupAt(static_cast<int16_t>(77 - title.length), 17, line);
+  WriteCollectionTitle(title);
   // Colour codes in the title are meant; a background they set must not run into the help.
   SetBackground(1);
 }
@@ -50,16 +41,7 @@ void WriteTitle() {
 }  // namespace
 
 void DrawMenuScreen() {
-  SetForeground(7);
-  SetBackground(1);
-  ClearScreen();
-  DrawBox(1, 1, 80, 24, 0, kFrameDouble);
-  DrawBox(2, 2, 78, 16, 0, kFrameSingle);
-  DrawBox(2, 18, 78, 5, 0, kFrameSingle);
-  WriteCentered(1, Cp437(" ^BSTART-MENÜ "), 80);
-  WriteMarkupAt(1, 25, StatusBanner());
-  WriteMarkupAt(4, 2, Cp437(" ^BVerfügbare Programme:"));
-  WriteMarkupAt(4, 18, Cp437(" ^BTastatur-Bedienung:"));
+  DrawListScreenFrame(Cp437(" ^BSTART-MENÜ "), 5);
   WriteTitle();
   WriteMarkupAt(10, 19, Cp437("^AENTER^7 - Programm starten"));
   WriteMarkupAt(10, 20, Cp437("^A    U^7 - Übersicht / Hilfe (Allgemein)"));

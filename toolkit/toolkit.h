@@ -57,6 +57,15 @@ void MoveDown();
 void MoveUp();
 inline uint8_t HighlightedIndex() { return static_cast<uint8_t>(TopIndex + CursorRow - 1); }
 
+// ---- The two list screens -------------------------------------------------------------------
+void WriteMarkupAt(int16_t column, int16_t row, TextView text);
+// Clears the screen in light grey on blue and draws what both list screens share: the outer
+// frame, the list box (rows 2 to 17), the key box from row 18, the screen's title on the top
+// line, the status banner on row 25 and the two boxes' own titles.
+void DrawListScreenFrame(TextView screen_title, int16_t key_box_height);
+// The collection's title in light cyan on the list box's bottom line, ending in column 77.
+void WriteCollectionTitle(TextView title);
+
 // ---- Keys, sound, children, failures ---------------------------------------------------------
 uint8_t ReadKey();
 // Waits for one key press and takes it whole: an extended key's second code is read too.

@@ -141,16 +141,7 @@ void InstallByArchive(uint8_t index) {
   EnterOrFail(DrivePart(target_directory));
   EnterOrFail(target_directory);
 
-  SetForeground(7);
-  SetBackground(0);
-  ClearScreen();
-  SetForeground(15);
-  SetBackground(1);
-  GotoXY(1, 1);
-  WritePlain(RepeatChar(80, ' '));
-  GotoXY(1, 1);
-  WritePlain(Cp437(" Entpacke: "));
-  WritePlain(slot.Description);
+  DrawChildHeader(Cp437(" Entpacke: "), slot.Description);
   WriteLineEnd();
   SetForeground(7);
   SetBackground(0);
@@ -176,12 +167,7 @@ void InstallByCommand(uint8_t index) {
       break;
     }
   }
-  Text255 interpreter;
-  platform::DosEnvironment(Cp437("COMSPEC"), interpreter);
-  Text255 tail;
-  tail.Append(Cp437(" /C "));
-  tail.Append(TargetPath);
-  RunChildProgram(interpreter, tail);
+  RunThroughInterpreter(TargetPath);
   RestoreScreen();
   ReturnTo(saved);
   ChosenDrive[index] = SlotDriveLetter(index);

@@ -1,6 +1,5 @@
 #include "start/launcher.h"
 
-#include "platform/platform.h"
 #include "start/drive_and_directory.h"
 #include "start/screen_text.h"
 #include "start/start_state.h"
@@ -28,29 +27,15 @@ void LaunchEntry(uint8_t entry) {
   Text255 launch_directory;
   CurrentDriveAndDirectory(launch_directory);
 
-  SetForeground(7);
-  SetBackground(0);
-  ClearScreen();
-  SetForeground(15);
-  SetBackground(1);
-  GotoXY(1, 1);
-  WritePlain(RepeatChar(80, ' '));
-  GotoXY(1, 1);
-  WritePlain(Cp437("STARTE: "));
   Text<kHeaderCaptionLength> caption;
   AssignShown(caption, chosen.Caption);
-  WritePlain(caption);
+  DrawChildHeader(Cp437("STARTE: "), caption);
   WriteLineEnd();
   WriteLineEnd();
 
   ChangeDriveAndDirectory(TrimmedDirectory(chosen.Directory));
 
-  Text255 interpreter;
-  platform::DosEnvironment(Cp437("COMSPEC"), interpreter);
-  Text255 tail;
-  tail.Assign(Cp437(" /C "));
-  tail.Append(chosen.Command);
-  RunChildProgram(interpreter, tail);
+  RunThroughInterpreter(chosen.Command);
 
   ChangeDriveAndDirectory(launch_directory);
 

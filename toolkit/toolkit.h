@@ -74,6 +74,11 @@ void Beep(uint16_t hertz, uint16_t milliseconds);
 // Hands the machine to a child, runs program with the tail (cut to DOS's 126 characters),
 // waits, and takes the machine back. Whether the child ran is not reported.
 void RunChildProgram(TextView program, TextView tail);
+// Runs a command through the interpreter that COMSPEC names, with the tail " /C " and the command.
+void RunThroughInterpreter(TextView command);
+// The plain look a child gets: the screen cleared to light grey on black, and a white-on-blue
+// first row holding the label and the text as they are. The cursor stays behind the text.
+void DrawChildHeader(TextView label, TextView text);
 // The run-time error report: a line naming the code on the screen, then the program ends with
 // the code as its exit code.
 [[noreturn]] void RunTimeError(uint16_t code);

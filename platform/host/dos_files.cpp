@@ -75,6 +75,16 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Adds the execute bits for every class that may read the file, within the umask.
+void MakeRunnable(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return;
+  mode_t mask = umask(0);
+  umask(mask);
+  mode_t runnable = ((status.st_mode & 0444) >> 2) & ~mask;
+  fchmod(fd, (status.st_mode & 07777) | runnable);
+}
+
 // New files with these endings are programs, so that the host can run them.
 bool IsProgramName(const std::string& name) {
   if (name.size() < 4) return false;
@@ -137,8 +147,10 @@ uint16_t DosCreate(TextView name, FileHandle& handle) {
   if (host::TableFull()) return 4;
   int fd;
   if (path.Exists()) {
-    // Replacing keeps the file that is there, with its spelling and mode.
+    // Replacing keeps the file that is there, with its spelling and mode; a program stays or
+    // becomes runnable for whoever may read it (within the umask), as a new one would be.
     fd = open(host_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    if (fd >= 0 && host::IsProgramName(path.name)) host::MakeRunnable(fd);
   } else {
     mode_t mode = host::IsProgramName(path.name) ? 0777 : 0666;
     fd = open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);

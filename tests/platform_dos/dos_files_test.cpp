@@ -211,6 +211,10 @@ TEST_F(DosFiles, NewProgramsAreExecutableOtherFilesNot) {
   fs::permissions(Path("c/MENU.DAT"), fs::perms(0600));
   ASSERT_EQ(WriteWhole("menu.dat", "neu"), 0);
   EXPECT_EQ(fs::status(Path("c/MENU.DAT")).permissions(), fs::perms(0600));
+  // A program that was there without execute bits can be run once it is replaced.
+  fs::permissions(Path("c/START.EXE"), fs::perms(0644));
+  ASSERT_EQ(WriteWhole("start.exe", "MZ neu"), 0);
+  EXPECT_EQ(fs::status(Path("c/START.EXE")).permissions(), fs::perms(0754));
 }
 
 TEST_F(DosFiles, FindFileLooksForFilesOnly) {

@@ -1,6 +1,7 @@
 // What tests read off the virtual screen.
 #include "platform/cp437.h"
 #include "platform/headless/text_conversion.h"
+#include "platform/host/utf8.h"
 #include "platform/headless/headless_state.h"
 #include "platform/host/screen_model.h"
 
@@ -32,7 +33,7 @@ uint8_t Attribute(int column, int row) {
 // Cells show glyphs: the control bytes below 20h are pictures on the screen, 0 a blank.
 std::string Text(int column, int row, int length) {
   std::string out;
-  for (int c = column; c < column + length; ++c) detail::AppendUtf8(out, cp437::kGlyph[Char(c, row)]);
+  for (int c = column; c < column + length; ++c) utf8::Append(cp437::kGlyph[Char(c, row)], out);
   return out;
 }
 

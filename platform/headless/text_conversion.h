@@ -8,7 +8,6 @@
 
 namespace headless::detail {
 
-void AppendUtf8(std::string& out, uint32_t code_point);
 // A character that code page 437 lacks fails the test and is left out.
 std::vector<uint8_t> ToCp437(std::string_view utf8);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/host/utf8.h"
 
 namespace posix {
 namespace {
@@ -110,19 +111,7 @@ void TerminalWriter::StreamCharacter(uint8_t ch, uint8_t attribute) {
   caret_known_ = false;
 }
 
-void TerminalWriter::AppendGlyph(uint8_t ch) {
-  const uint16_t cp = cp437::kGlyph[ch];
-  if (cp < 0x80) {
-    frame_ += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    frame_ += static_cast<char>(0xC0 | (cp >> 6));
-    frame_ += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    frame_ += static_cast<char>(0xE0 | (cp >> 12));
-    frame_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    frame_ += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void TerminalWriter::AppendGlyph(uint8_t ch) { utf8::Append(cp437::kGlyph[ch], frame_); }
 
 void TerminalWriter::AppendColour(bool foreground, uint8_t colour) {
   if (true_colour_) {

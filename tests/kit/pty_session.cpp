@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include "platform/host/utf8.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -26,19 +28,6 @@ void WriteBack(const char* bytes, size_t length, void* user) {
     ssize_t put = write(fd, bytes, length);
     if (put <= 0) return;
     bytes += put, length -= static_cast<size_t>(put);
-  }
-}
-
-void AppendUtf8(uint32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
 
@@ -105,7 +94,7 @@ std::string PtySession::Screen() const {
     for (int column = 0; column < kColumns; ++column) {
       VTermScreenCell cell;
       vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-      AppendUtf8(cell.chars[0] ? cell.chars[0] : ' ', line);
+      utf8::Append(cell.chars[0] ? cell.chars[0] : ' ', line);
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";

@@ -64,9 +64,11 @@ void ScreenReset() {
   screen.placed = false;
   std::memset(screen.touched, 1, sizeof screen.touched);
   screen.ring_bell = nullptr;
+  screen.write_unplaced = nullptr;
 }
 
 void ScreenWrite(uint8_t ch) {
+  if (!screen.placed && screen.write_unplaced) screen.write_unplaced(ch, screen.attribute);
   switch (ch) {
     case 7:
       if (screen.ring_bell) screen.ring_bell();

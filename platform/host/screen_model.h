@@ -22,6 +22,9 @@ struct ScreenModel {
   uint8_t touched[2000];
   // Called for character 7; may be null.
   void (*ring_bell)();
+  // Called for every character written while nothing is placed yet, before the model takes
+  // it (the POSIX layer passes such text on as ordinary lines); may be null.
+  void (*write_unplaced)(uint8_t ch, uint8_t attribute);
 };
 
 ScreenModel& Screen();

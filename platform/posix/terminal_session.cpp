@@ -284,9 +284,17 @@ void EndProgram(int code) {
   std::exit(code);
 }
 
+namespace {
+
+// Before the program first clears or places anything, its text goes out as ordinary lines.
+void WriteUnplaced(uint8_t ch, uint8_t attribute) { S().writer.StreamCharacter(ch, attribute); }
+
+}  // namespace
+
 void RunOnTerminal(void (*entry)()) {
   host::ScreenReset();
   host::Screen().ring_bell = RingBell;
+  host::Screen().write_unplaced = WriteUnplaced;
   TakeTerminal();
   entry();
   EndProgram(0);

@@ -1,4 +1,4 @@
-// Console, text video memory and video BIOS over the host screen model.
+// Console, text video memory and video BIOS over the screen model, for both host platforms.
 #include "platform/host/screen_model.h"
 #include "platform/platform.h"
 

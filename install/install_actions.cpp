@@ -9,25 +9,6 @@ namespace {
 constexpr uint16_t kCopyBlockBytes = 10000;
 uint8_t copy_buffer[kCopyBlockBytes];
 
-// One step through DirectoryStep that must succeed.
-void EnterOrFail(TextView path) {
-  uint16_t result = DirectoryStep(path);
-  if (result != 0) RunTimeError(result);
-}
-
-// The first two characters of a path ("D:"), for selecting its drive.
-Text<2> DrivePart(TextView path) {
-  Text<2> drive;
-  for (uint8_t k = 0; k < 2 && k < path.length; ++k) drive.Append(path.chars[k]);
-  return drive;
-}
-
-// Back to a drive and directory as CurrentDriveAndDirectory reported it: drive, then path.
-void ReturnTo(const Text255& saved) {
-  EnterOrFail(DrivePart(saved));
-  EnterOrFail(saved);
-}
-
 void ShowBox(TextView title, TextView text) {
   SetForeground(15);
   SetBackground(7);
@@ -66,11 +47,10 @@ void ShowInstallFinished() {
 void MakeDirectoryPath(TextView path) {
   Text255 saved;
   CurrentDriveAndDirectory(saved);
-  EnterOrFail(DrivePart(path));
   Text<3> root;
-  root.Append(DrivePart(path));
+  for (uint8_t k = 0; k < 2 && k < path.length; ++k) root.Append(path.chars[k]);
   root.Append('\\');
-  EnterOrFail(root);
+  ChangeDriveAndDirectory(root);
   Text255 partial;
   for (uint16_t k = 4; k <= path.length; ++k) {
     partial.Append(path.chars[k - 1]);
@@ -80,7 +60,7 @@ void MakeDirectoryPath(TextView path) {
       if (platform::DosMakeDirectory(partial) != 0) platform::SpeakerOff();
     }
   }
-  ReturnTo(saved);
+  ChangeDriveAndDirectory(saved);
 }
 
 void CopyFile(TextView source, TextView target) {
@@ -138,8 +118,7 @@ void InstallByArchive(uint8_t index) {
   while (target_directory.Last() == '\\') target_directory.Chop();
   Text255 saved;
   CurrentDriveAndDirectory(saved);
-  EnterOrFail(DrivePart(target_directory));
-  EnterOrFail(target_directory);
+  ChangeDriveAndDirectory(target_directory);
 
   DrawChildHeader(Cp437(" Entpacke: "), slot.Description);
   WriteLineEnd();
@@ -151,7 +130,7 @@ void InstallByArchive(uint8_t index) {
     uint16_t deleted = platform::DosDelete(archive);
     if (deleted != 0) RunTimeError(deleted);
   }
-  ReturnTo(saved);
+  ChangeDriveAndDirectory(saved);
 }
 
 void InstallByCommand(uint8_t index) {
@@ -169,6 +148,6 @@ void InstallByCommand(uint8_t index) {
   }
   RunThroughInterpreter(TargetPath);
   RestoreScreen();
-  ReturnTo(saved);
+  ChangeDriveAndDirectory(saved);
   ChosenDrive[index] = SlotDriveLetter(index);
 }

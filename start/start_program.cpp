@@ -1,7 +1,6 @@
 #include "start/start_program.h"
 
 #include "platform/platform.h"
-#include "start/drive_and_directory.h"
 #include "start/menu_data_file.h"
 #include "start/menu_screen.h"
 #include "start/start_state.h"

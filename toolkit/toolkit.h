@@ -91,3 +91,7 @@ void CurrentDriveAndDirectory(Text255& out);
 // directory to the whole text. Any other text changes the directory relative to the current.
 // Returns the DOS code of the failure, 0 on success.
 uint16_t DirectoryStep(TextView path);
+// One directory step that ends the program with a run-time error report when it fails.
+void DirectoryStepOrFail(TextView path);
+// Two such steps: the first two characters of path (the drive), then the whole path.
+void ChangeDriveAndDirectory(TextView path);

@@ -135,7 +135,7 @@ void BM_ViewerPageDown(benchmark::State& state) {
   state.counters["bytes_per_page"] = static_cast<double>(total) / static_cast<double>(pages);
   state.counters["largest_page"] = static_cast<double>(largest);
   platform::DosFree(OverviewBuffer);
-  OverviewBuffer = nullptr;
+  OverviewBuffer = platform::kNoMemoryBlock;
 }
 
 BENCHMARK(BM_MenuFirstFrame)->Unit(benchmark::kMicrosecond);

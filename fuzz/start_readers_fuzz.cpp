@@ -5,8 +5,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include <memory>
-
+#include "platform/host/memory_blocks.h"
 #include "start/line_reader.h"
 #include "start/menu_data_file.h"
 #include "start/overview_text.h"
@@ -40,19 +39,22 @@ void ReadAsMenu(const uint8_t* data, size_t size) {
 }
 
 void ReadAsOverview(const uint8_t* data, size_t size) {
-  // Exactly the bytes of the slots, so that the address sanitizer sees any write past them.
-  std::unique_ptr<uint8_t[]> block(new uint8_t[kOverviewBytes]);
-  ClearOverviewSlots(block.get());
+  // Exactly the bytes of the slots: a copy past them stops the run.
+  static_assert(kOverviewBytes % 16 == 0);
+  platform::MemoryBlock block = platform::kNoMemoryBlock;
+  Check(host::AllocateBlock(static_cast<uint16_t>(kOverviewBytes / 16), block) == 0);
+  ClearOverviewSlots(block);
   LineReader reader;
   StartLineReader(reader, data, static_cast<uint32_t>(size));
-  uint16_t count = ReadOverviewLines(reader, block.get());
+  uint16_t count = ReadOverviewLines(reader, block);
   Check(count <= kOverviewMaxLines);
   Check(reader.error == 0);
   for (uint16_t line = 0; line <= kOverviewSlots + 1; ++line) {
-    TextView text = OverviewLine(block.get(), line);
+    OverviewLineText text = OverviewLine(block, line);
     Check(text.length <= kOverviewLineLength);
     Check(line <= count || text.length == 0);
   }
+  Check(host::FreeBlock(block) == 0);
 }
 
 }  // namespace

@@ -106,9 +106,17 @@ bool DosEnvironment(TextView name, Text255& value);
 // Runs a program with a command tail (at most 126 characters) and waits for it. The result
 // says only whether it could be started; the child's own exit code is not reported.
 uint16_t DosExecute(TextView program, TextView tail);
-// Memory in paragraphs of 16 bytes.
-uint16_t DosAllocate(uint16_t paragraphs, uint8_t*& block);
-uint16_t DosFree(uint8_t* block);
+// Memory in paragraphs of 16 bytes. On DOS a block lies outside the program's data segment,
+// where no near pointer reaches, so the program names it by a handle and moves bytes in and
+// out of it with the two copy calls. A new block's bytes are undefined.
+using MemoryBlock = uint16_t;
+inline constexpr MemoryBlock kNoMemoryBlock = 0;
+uint16_t DosAllocate(uint16_t paragraphs, MemoryBlock& block);
+uint16_t DosFree(MemoryBlock block);
+// Copies count bytes between near memory and the block from offset on; the bytes must lie
+// inside the block.
+void BlockCopyIn(MemoryBlock block, uint32_t offset, const uint8_t* from, uint16_t count);
+void BlockCopyOut(MemoryBlock block, uint32_t offset, uint8_t* to, uint16_t count);
 // Around a child: hand back, and take over again, what the program took over at start-up
 // (the interrupt vectors; on POSIX the terminal mode and signal handling). The platform takes
 // them over itself before the program's first statement.

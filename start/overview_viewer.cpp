@@ -75,7 +75,7 @@ Text<3> LineNumberField(uint16_t number) {
 void ReleaseOverviewBuffer() {
   ClearOverviewSlots(OverviewBuffer);
   platform::DosFree(OverviewBuffer);
-  OverviewBuffer = nullptr;
+  OverviewBuffer = platform::kNoMemoryBlock;
 }
 
 bool PrintLineEnd() {
@@ -92,7 +92,7 @@ bool PrintText(TextView text) {
 
 }  // namespace
 
-uint8_t* OverviewBuffer = nullptr;
+platform::MemoryBlock OverviewBuffer = platform::kNoMemoryBlock;
 uint16_t LineCount = 0;
 uint16_t TopLine = 1;
 
@@ -224,8 +224,8 @@ void ActOnViewerKey(uint8_t key_code) {
 }
 
 void ShowOverview() {
-  if (platform::DosAllocate(kOverviewParagraphs, OverviewBuffer) != 0 || OverviewBuffer == nullptr) {
-    OverviewBuffer = nullptr;
+  if (platform::DosAllocate(kOverviewParagraphs, OverviewBuffer) != 0 || OverviewBuffer == platform::kNoMemoryBlock) {
+    OverviewBuffer = platform::kNoMemoryBlock;
     Beep(2000, 80);
     GotoXY(3, 23);
     WriteMarkup(Cp437(" ~4^E Zu wenig Speicher!  drücken Sie <ESC> ~1^F"));

@@ -3,11 +3,12 @@
 #pragma once
 #include <stdint.h>
 
+#include "platform/platform.h"
 #include "platform/text.h"
 
 // The viewer's state while it is open: the block of line slots, the lines read, the line on
 // row 2.
-extern uint8_t* OverviewBuffer;
+extern platform::MemoryBlock OverviewBuffer;
 extern uint16_t LineCount;
 extern uint16_t TopLine;
 

@@ -4,7 +4,6 @@
 #include <stdint.h>
 
 #include <deque>
-#include <set>
 
 #include "platform/headless/headless.h"
 
@@ -16,7 +15,6 @@ struct State {
   std::vector<ChildCall> children;
   ChildRunner child_runner;
   bool allocation_fails = false;
-  std::set<uint8_t*> blocks;
   // The run in progress: Exit and running out of keys jump back to RunProgram.
   bool running = false;
   jmp_buf run_end;

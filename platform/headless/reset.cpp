@@ -2,6 +2,7 @@
 #include "platform/headless/headless_state.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/file_faults.h"
+#include "platform/host/memory_blocks.h"
 #include "platform/host/screen_model.h"
 
 namespace headless {
@@ -31,8 +32,7 @@ void Reset() {
   machine.children.clear();
   machine.child_runner = nullptr;
   machine.allocation_fails = false;
-  for (uint8_t* block : machine.blocks) delete[] block;
-  machine.blocks.clear();
+  host::FreeAllBlocks();
 }
 
 }  // namespace headless

@@ -1,9 +1,9 @@
 // Keyboard, speaker, timing, memory and the hand-over around children on the POSIX layer.
-#include <stdlib.h>
 #include <time.h>
 
 #include <cerrno>
 
+#include "platform/host/memory_blocks.h"
 #include "platform/platform.h"
 #include "platform/posix/terminal_session.h"
 
@@ -31,16 +31,8 @@ void Delay(uint16_t milliseconds) {
   }
 }
 
-uint16_t DosAllocate(uint16_t paragraphs, uint8_t*& block) {
-  block = static_cast<uint8_t*>(malloc(static_cast<size_t>(paragraphs) * 16));
-  return block ? 0 : 8;  // not enough memory
-}
-
-uint16_t DosFree(uint8_t* block) {
-  if (!block) return 9;  // invalid memory block
-  free(block);
-  return 0;
-}
+uint16_t DosAllocate(uint16_t paragraphs, MemoryBlock& block) { return host::AllocateBlock(paragraphs, block); }
+uint16_t DosFree(MemoryBlock block) { return host::FreeBlock(block); }
 
 void HandBackInterruptVectors() { posix::HandBackTerminal(); }
 void TakeOverInterruptVectors() { posix::TakeBackTerminal(); }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -122,19 +123,36 @@ TEST_F(HeadlessPlatform, VideoMemoryAndBios) {
 }
 
 TEST_F(HeadlessPlatform, MemoryBlocksAndTheirShortage) {
-  uint8_t* block = nullptr;
+  platform::MemoryBlock block = platform::kNoMemoryBlock;
   ASSERT_EQ(platform::DosAllocate(4096, block), 0);
-  ASSERT_NE(block, nullptr);
-  block[4096 * 16 - 1] = 1;
-  EXPECT_EQ(headless::LiveBlocks(), 1u);
-  uint8_t* other = nullptr;
+  ASSERT_NE(block, platform::kNoMemoryBlock);
+  platform::MemoryBlock second = platform::kNoMemoryBlock;
+  ASSERT_EQ(platform::DosAllocate(1, second), 0);
+  EXPECT_NE(second, block);
+  // The last bytes of the 64 KB block, across the 16-bit boundary of the offset, and the
+  // second block kept apart from the first.
+  const uint8_t in[4] = {1, 2, 3, 4};
+  platform::BlockCopyIn(block, 4096u * 16 - 4, in, 4);
+  platform::BlockCopyIn(second, 0, in + 2, 2);
+  uint8_t out[4] = {};
+  platform::BlockCopyOut(block, 4096u * 16 - 4, out, 4);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 4), std::vector<uint8_t>(in, in + 4));
+  platform::BlockCopyOut(second, 0, out, 2);
+  EXPECT_EQ(out[0], 3);
+  EXPECT_EQ(out[1], 4);
+  EXPECT_EQ(headless::LiveBlocks(), 2u);
+  EXPECT_DEATH(platform::BlockCopyOut(second, 15, out, 2), "outside");
+
+  platform::MemoryBlock other = platform::kNoMemoryBlock;
   headless::SetAllocationFails(true);
   EXPECT_EQ(platform::DosAllocate(1, other), 8);
-  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(other, platform::kNoMemoryBlock);
   EXPECT_EQ(platform::DosFree(block), 0);
   EXPECT_EQ(platform::DosFree(block), 9);
-  EXPECT_EQ(headless::LiveBlocks(), 0u);
+  EXPECT_DEATH(platform::BlockCopyIn(block, 0, in, 1), "outside");
+  EXPECT_EQ(headless::LiveBlocks(), 1u);
   headless::Reset();
+  EXPECT_EQ(headless::LiveBlocks(), 0u);
   EXPECT_EQ(platform::DosAllocate(1, other), 0);
   headless::Reset();
   EXPECT_EQ(headless::LiveBlocks(), 0u);

@@ -160,6 +160,7 @@ uint16_t DosCreate(TextView name, FileHandle& handle) {
 }
 
 uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
+  host::NoteFileActivity();
   done = 0;
   host::OpenHandle* open_handle = host::Find(handle);
   if (!open_handle) return 6;
@@ -182,6 +183,7 @@ uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& d
 }
 
 uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
+  host::NoteFileActivity();
   done = 0;
   host::OpenHandle* open_handle = host::Find(handle);
   if (!open_handle) return 6;

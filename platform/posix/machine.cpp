@@ -29,6 +29,7 @@ void Delay(uint16_t milliseconds) {
   timespec rest{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
   }
+  posix::EndWait();
 }
 
 uint16_t DosAllocate(uint16_t paragraphs, MemoryBlock& block) { return host::AllocateBlock(paragraphs, block); }

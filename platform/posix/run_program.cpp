@@ -9,7 +9,7 @@ namespace posix {
 int RunProgram(int argc, char** argv, void (*entry)()) {
   host::SetArguments(argc, argv);
   host::DrivesInit();
-  host::SetFileActivityHook(FlushScreen);
+  host::SetFileActivityHook(FlushScreenIfDue);
   RunOnTerminal(entry);
 }
 

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,9 @@ constexpr int kInput = 0;
 constexpr int kOutput = 1;
 // How long the rest of an escape sequence may take before the Escape counts as a key alone.
 constexpr int kEscapeTimeoutMs = 50;
+// During long work without a wait, the screen goes out at most this often: often enough that a
+// progress box shows while a copy runs, late enough that a screen replaced at once is never sent.
+constexpr long kWorkFrameMs = 40;
 
 // Signals after which the program ends, with the terminal restored first.
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
@@ -36,6 +40,8 @@ struct Session {
   bool started = false;
   // DOSSPEAKER=off: no bells at all, neither for tones nor for character 7.
   bool bells_silenced = false;
+  // Since when the program has worked without waiting or sending a frame.
+  long working_since_ms = 0;
   struct sigaction found[NSIG] = {};
 };
 Session* session = nullptr;
@@ -51,6 +57,14 @@ Session& S() {
   if (!session) session = new Session;
   return *session;
 }
+
+long NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void StartWorking() { S().working_since_ms = NowMs(); }
 
 void ApplyRawMode() {
   if (!input_is_terminal) return;
@@ -212,6 +226,7 @@ void TakeTerminal() {
   for (int n : kJobSignals) sigaction(n, nullptr, &s.found[n]);
   UpdateViewport();
   atexit(RestoreAtExit);
+  StartWorking();
   taken = 1;
   TakeSignals();
   ApplyRawMode();
@@ -225,7 +240,14 @@ void FlushScreen() {
   if (!taken) return;
   TakeRepaint();
   S().writer.Flush(host::Screen());
+  StartWorking();
 }
+
+void FlushScreenIfDue() {
+  if (taken && NowMs() - S().working_since_ms >= kWorkFrameMs) FlushScreen();
+}
+
+void EndWait() { StartWorking(); }
 
 void RingBell() {
   if (!S().bells_silenced) S().writer.Bell();
@@ -235,7 +257,10 @@ uint8_t ReadKeyCode() {
   Session& s = S();
   for (;;) {
     uint8_t code;
-    if (s.decoder.Next(code)) return code;
+    if (s.decoder.Next(code)) {
+      StartWorking();
+      return code;
+    }
     if (s.input_ended) EndProgram(128 + SIGHUP);
     FlushScreen();
     pollfd wait[2] = {{kInput, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
@@ -277,6 +302,7 @@ void TakeBackTerminal() {
   ApplyRawMode();
   UpdateViewport();
   S().writer.AdoptChildScreen(host::Screen());
+  StartWorking();
 }
 
 void EndProgram(int code) {

@@ -11,6 +11,10 @@ namespace posix {
 TerminalWriter& Writer();
 // Sends what changed on the screen.
 void FlushScreen();
+// Sends it when the program has worked for a while without a wait or a frame.
+void FlushScreenIfDue();
+// A wait that did not go through ReadKeyCode (a delay) has ended: the work starts again.
+void EndWait();
 // One DOS key code, blocking. When the input ends, the program ends as after a hang-up.
 uint8_t ReadKeyCode();
 // Once, unless DOSSPEAKER=off.

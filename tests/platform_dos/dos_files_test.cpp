@@ -64,17 +64,21 @@ TEST_F(DosFiles, OpenReadsAndWritesInTheModeAsked) {
 int file_activity_calls = 0;
 void CountFileActivity() { ++file_activity_calls; }
 
-// The display flushes on this hook, so a progress box drawn before a copy is seen during it.
-TEST_F(DosFiles, OpeningOrCreatingAFileTellsTheDisplayFirst) {
+// The display may flush on this hook, so a progress box drawn before a copy is seen during it.
+TEST_F(DosFiles, EveryOpenCreateReadAndWriteTellsTheDisplay) {
   file_activity_calls = 0;
   host::SetFileActivityHook(CountFileActivity);
   FileHandle handle;
+  uint8_t buffer[4];
+  uint16_t done = 0;
   ASSERT_EQ(DosOpen(Dos("DATA\\TEXT.TXT"), AccessMode::kRead, handle), 0);
+  EXPECT_EQ(DosRead(handle, buffer, sizeof buffer, done), 0);
   EXPECT_EQ(DosClose(handle), 0);
   ASSERT_EQ(DosCreate(Dos("NEW.TXT"), handle), 0);
+  EXPECT_EQ(Put(handle, "x", done), 0);
   EXPECT_EQ(DosClose(handle), 0);
   host::SetFileActivityHook(nullptr);
-  EXPECT_EQ(file_activity_calls, 2);
+  EXPECT_EQ(file_activity_calls, 4);
 }
 
 TEST_F(DosFiles, CreateTruncatesAndAnEmptyWriteCutsAtThePosition) {

@@ -1,11 +1,14 @@
 // A tiny program on the POSIX layer for the terminal tests. "keys": draws a screen, hides the
 // cursor and reports every key code on standard error until q; c hands the terminal to a
 // pretend child that reads one line; x exits with 7. "usage": writes a line and exits with 1.
-// "sound": a bell character and two tones.
+// "sound": a bell character and two tones. "work": a screen replaced at once, then a long
+// stretch of file work without a wait (WORKED on standard error after it), then a key.
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "platform/host/file_activity.h"
 #include "platform/platform.h"
 #include "platform/posix/terminal_session.h"
 
@@ -45,6 +48,26 @@ void Probe() {
     platform::SpeakerOn(440);
     platform::Delay(1);
     platform::SpeakerOff();
+    platform::Exit(0);
+  }
+  if (strcmp(mode, "work") == 0) {
+    host::SetFileActivityHook(posix::FlushScreenIfDue);
+    platform::ConsoleSetAttribute(0x70);
+    platform::ConsoleClear();
+    Write("grau");
+    host::NoteFileActivity();
+    platform::ConsoleSetAttribute(0x1F);
+    platform::ConsoleClear();
+    Write("kopiere");
+    for (int block = 0; block < 200; ++block) {
+      timespec pause{0, 1000000};
+      nanosleep(&pause, nullptr);
+      host::NoteFileActivity();
+    }
+    Report("WORKED\n");
+    timespec pause{0, 500000000};
+    nanosleep(&pause, nullptr);
+    platform::KeyRead();
     platform::Exit(0);
   }
   if (strcmp(mode, "usage") == 0) {

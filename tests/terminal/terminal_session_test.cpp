@@ -162,6 +162,18 @@ TEST(TerminalSession, KeysFromAPipeAndItsEndCountsAsAHangUp) {
   EXPECT_TRUE(EndsWith(output, kRestore));
 }
 
+// The probe works for 200 ms without a wait after drawing its box, then pauses half a second
+// before it waits for a key: the box must be out before that wait, the screen before it never.
+TEST(TerminalSession, LongWorkShowsTheScreenButAScreenReplacedAtOnceNeverGoesOut) {
+  ProbeProcess probe;
+  ASSERT_TRUE(probe.StartOnPty("work"));
+  ASSERT_TRUE(probe.WaitForErrors("WORKED\n"));
+  EXPECT_TRUE(probe.WaitForOutput("kopiere", 0, 300)) << probe.Output();
+  probe.Type("q");
+  EXPECT_EQ(probe.WaitForExit(), 0);
+  EXPECT_EQ(probe.Output().find("grau"), std::string::npos);
+}
+
 TEST(TerminalSession, OutputBeforeThePlacementIsAnOrdinaryLine) {
   ProbeProcess probe;
   ASSERT_TRUE(probe.StartOnPty("usage"));

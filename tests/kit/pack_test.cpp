@@ -1,14 +1,25 @@
-// pack and its archives: unpacking into empty and full directories, the Overwrite question,
-// executable bits, and archives whose names would leave the directory.
+// pack and its archives: a standard ZIP behind the unpacking program, unpacking into empty and
+// full directories, the Overwrite question, executable bits, names that would leave the
+// directory or that the target cannot hold, damaged archives, and the temporary files of
+// packing and unpacking.
 #include <gtest/gtest.h>
 
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/kit/child_process.h"
-#include "tools/pack/archive_format.h"
+#include "tools/pack/member_names.h"
 
 namespace {
 
@@ -22,6 +33,51 @@ mode_t Mode(const std::string& path) {
   struct stat info {};
   lstat(path.c_str(), &info);
   return info.st_mode;
+}
+
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(directory)) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+struct CraftedMember {
+  std::string name;
+  mode_t type;
+  std::string contents;  // the link's target for a link
+};
+
+// A ZIP archive written without pack's checks, as another tool might write it.
+std::string CraftZip(const std::vector<CraftedMember>& members) {
+  std::vector<char> buffer(1 << 16);
+  size_t used = 0;
+  struct archive* writer = archive_write_new();
+  archive_write_set_format_zip(writer);
+  archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);
+  for (const CraftedMember& member : members) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_copy_pathname(entry, member.name.c_str());
+    archive_entry_set_filetype(entry, member.type);
+    archive_entry_set_perm(entry, 0644);
+    if (member.type == AE_IFLNK) archive_entry_copy_symlink(entry, member.contents.c_str());
+    if (member.type == AE_IFREG) archive_entry_set_size(entry, static_cast<la_int64_t>(member.contents.size()));
+    archive_write_header(writer, entry);
+    if (member.type == AE_IFREG) archive_write_data(writer, member.contents.data(), member.contents.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(writer);
+  archive_write_free(writer);
+  return std::string(buffer.data(), used);
 }
 
 class PackTest : public ::testing::Test {
@@ -40,14 +96,38 @@ class PackTest : public ::testing::Test {
     WriteFile(folder + "/DATEN/leer.txt", "");
   }
 
-  kit_test::ProcessResult Pack() { return RunProcess({PACK_PROGRAM, folder, archive}); }
+  kit_test::ProcessResult Pack() { return RunProcess({PACK_PROGRAM, "--target", "host", folder, archive}); }
   kit_test::ProcessResult Unpack(const std::string& answers = "") { return RunProcess({archive}, target, answers); }
+
+  // The unpacking program of a packed empty folder: everything before its ZIP end record.
+  std::string HostStub() {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    EXPECT_EQ(Pack().exit_code, 0);
+    std::string bytes = ReadFile(archive);
+    return bytes.substr(0, bytes.size() - 22);
+  }
 };
 
-TEST_F(PackTest, UnpacksIntoAnEmptyDirectoryWithTheExecutableBits) {
+TEST_F(PackTest, WritesAZipArchiveThatUnpacksIntoAnEmptyDirectoryWithTheExecutableBits) {
   auto packed = Pack();
   ASSERT_EQ(packed.exit_code, 0) << packed.output;
   EXPECT_TRUE(Mode(archive) & S_IXUSR) << "the archive itself runs";
+  auto tested = RunProcess({"/usr/bin/unzip", "-t", archive});
+  EXPECT_EQ(tested.exit_code, 0) << "an ordinary ZIP tool reads it without a warning\n" << tested.output;
+  EXPECT_NE(tested.output.find("DATEN/Grüße.txt"), std::string::npos) << tested.output;
+  auto verbose = RunProcess({"/usr/bin/unzip", "-v", archive});
+  EXPECT_NE(verbose.output.find("Defl:N"), std::string::npos) << "deflated\n" << verbose.output;
+  auto listed = RunProcess({PACK_PROGRAM, "--list", archive});
+  EXPECT_EQ(listed.exit_code, 0);
+  EXPECT_EQ(listed.output,
+            "         0  DATEN/\n         4  DATEN/Grüße.txt\n         0  DATEN/LEER/\n         0  DATEN/leer.txt\n"
+            "        21  SPIEL.BAT\n");
+  auto self_test = RunProcess({PACK_PROGRAM, "--test", archive});
+  EXPECT_EQ(self_test.exit_code, 0);
+  EXPECT_NE(self_test.output.find("5 members, 25 bytes, all intact (unpacks on the host)"), std::string::npos)
+      << self_test.output;
+
   auto unpacked = Unpack();
   ASSERT_EQ(unpacked.exit_code, 0) << unpacked.output;
   EXPECT_EQ(unpacked.output.find("Overwrite"), std::string::npos) << "nothing to ask about";
@@ -57,6 +137,7 @@ TEST_F(PackTest, UnpacksIntoAnEmptyDirectoryWithTheExecutableBits) {
   EXPECT_FALSE(Mode(target + "/DATEN/Grüße.txt") & S_IXUSR);
   EXPECT_TRUE(fs::is_regular_file(target + "/DATEN/leer.txt"));
   EXPECT_TRUE(fs::is_directory(target + "/DATEN/LEER")) << "empty directories come along";
+  EXPECT_EQ(Names(target + "/DATEN"), (std::vector<std::string>{"Grüße.txt", "LEER", "leer.txt"}));
   auto run = RunProcess({target + "/SPIEL.BAT"});
   EXPECT_EQ(run.output, "spiel\n");
 }
@@ -77,6 +158,7 @@ TEST_F(PackTest, AsksBeforeReplacingAndFollowsTheAnswers) {
   EXPECT_EQ(ReadFile(target + "/spiel.bat"), "alt") << "N keeps the file";
   EXPECT_FALSE(fs::exists(target + "/SPIEL.BAT"));
   EXPECT_EQ(ReadFile(target + "/daten/leer.txt"), "") << "new files are unpacked without asking";
+  EXPECT_EQ(Names(target), (std::vector<std::string>{"daten", "spiel.bat"})) << "no temporary file stays";
 }
 
 TEST_F(PackTest, TheEndOfTheAnswersKeepsTheFiles) {
@@ -109,8 +191,12 @@ TEST_F(PackTest, RefusesToPackLinksAndNamesThatCouldNotBeUnpackedSafely) {
   };
   const Case cases[] = {
       {"passwd", [](const std::string& path) { fs::create_symlink("/etc/passwd", path); }, "only files and directories"},
-      {"..\\..\\evil.bat", [](const std::string& path) { WriteFile(path, "x"); }, "could not be unpacked safely"},
+      {"..\\..\\evil.bat", [](const std::string& path) { WriteFile(path, "x"); }, "it holds a backslash"},
+      {"CON.TXT", [](const std::string& path) { WriteFile(path, "x"); }, "the name of a DOS device"},
+      {"A:X.BAT", [](const std::string& path) { WriteFile(path, "x"); }, "it names a drive"},
+      {"TAB\tX", [](const std::string& path) { WriteFile(path, "x"); }, "control character"},
   };
+  WriteFile(archive, "the old archive");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = folder + "/DATEN/" + c.name;
@@ -118,59 +204,216 @@ TEST_F(PackTest, RefusesToPackLinksAndNamesThatCouldNotBeUnpackedSafely) {
     auto packed = Pack();
     EXPECT_EQ(packed.exit_code, 1);
     EXPECT_NE(packed.output.find(c.message), std::string::npos) << packed.output;
-    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_EQ(ReadFile(archive), "the old archive");
     fs::remove(path);
+  }
+  EXPECT_EQ(Names(scratch.path()), (std::vector<std::string>{"SPIEL.EXE", "folder", "target"}));
+}
+
+TEST_F(PackTest, TheTargetAndTheCommandLineAreChecked) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{folder, archive}, 1, "DOS cannot hold a character"},  // DOS is the default target
+      {{folder + "/DATEN/LEER", archive}, 1, "no DOS unpacking program"},
+      {{"--target", "os2", folder, archive}, 2, "dos or host"},
+      {{"--target", "host", folder}, 2, "Usage"},
+      {{"--list"}, 2, "Usage"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{PACK_PROGRAM};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto packed = RunProcess(argv);
+    EXPECT_EQ(packed.exit_code, c.exit_code) << packed.output;
+    EXPECT_NE(packed.output.find(c.message), std::string::npos) << packed.output;
+  }
+  EXPECT_FALSE(fs::exists(archive));
+  ASSERT_EQ(Pack().exit_code, 0);
+  EXPECT_EQ(RunProcess({archive, "/tmp"}, target).exit_code, 2) << "the archive takes no arguments";
+}
+
+// Each damage is refused with a message before the damaged file is put in place; no partial
+// or temporary file stays.
+TEST_F(PackTest, ADamagedArchiveEndsWithAMessageAndNoPartialFile) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "Zeile " + std::to_string(i * 7919 % 1000) + " des Textes\n";
+  WriteFile(folder + "/A.TXT", "erste Datei\n");
+  WriteFile(folder + "/B.TXT", text);
+  ASSERT_EQ(Pack().exit_code, 0);
+  const std::string good = ReadFile(archive);
+  uint32_t crc = Crc32(text);
+  const std::string crc_bytes{static_cast<char>(crc), static_cast<char>(crc >> 8), static_cast<char>(crc >> 16),
+                              static_cast<char>(crc >> 24)};
+  struct Case {
+    const char* what;
+    std::string (*damage)(std::string bytes, const std::string& crc);
+    bool first_file_unpacked;
+  };
+  const Case cases[] = {
+      {"the checksum does not match",
+       [](std::string bytes, const std::string& crc) {
+         for (size_t at = bytes.find(crc); at != std::string::npos; at = bytes.find(crc, at + 1)) bytes[at] ^= 0x55;
+         return bytes;
+       },
+       true},
+      {"the compressed data garbled",
+       [](std::string bytes, const std::string&) {
+         size_t data = bytes.find("B.TXT") + 5 + 20;  // inside B.TXT's deflate stream
+         for (size_t i = 0; i < 40; ++i) bytes[data + i] = static_cast<char>(0xA5 + i * 13);
+         return bytes;
+       },
+       true},
+      {"cut short", [](std::string bytes, const std::string&) { return bytes.substr(0, bytes.size() - 30); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    WriteFile(archive, c.damage(good, crc_bytes));
+    chmod(archive.c_str(), 0755);
+    auto tested = RunProcess({PACK_PROGRAM, "--test", archive});
+    EXPECT_EQ(tested.exit_code, 1) << tested.output;
+    EXPECT_NE(tested.output.find("damaged"), std::string::npos) << tested.output;
+    auto unpacked = Unpack();
+    EXPECT_EQ(unpacked.exit_code, 1) << unpacked.output;
+    EXPECT_NE(unpacked.output.find("damaged"), std::string::npos) << unpacked.output;
+    EXPECT_EQ(Names(target), c.first_file_unpacked ? std::vector<std::string>{"A.TXT"} : std::vector<std::string>{});
   }
 }
 
-TEST_F(PackTest, ArgumentsAndAnArchiveWithoutFilesAreRefused) {
-  ASSERT_EQ(Pack().exit_code, 0);
-  EXPECT_EQ(RunProcess({archive, "/tmp"}, target).exit_code, 2);
-  std::string bytes = ReadFile(archive);
-  WriteFile(archive, bytes.substr(0, bytes.size() - 1));  // the trailer broken
-  auto damaged = Unpack();
-  EXPECT_EQ(damaged.exit_code, 1);
-  EXPECT_NE(damaged.output.find("holds no packed files"), std::string::npos) << damaged.output;
-  EXPECT_TRUE(fs::is_empty(target));
-}
-
-TEST(ArchiveNames, OnlyNamesThatStayInsideAreSafe) {
-  struct Case {
-    const char* name;
-    bool safe;
+// An archive made by another tool: the unpacking program of a real archive with a ZIP archive
+// that pack would never write.
+TEST_F(PackTest, RefusesACraftedArchiveWithUnsafeMembersBeforeWritingAnything) {
+  std::string stub = HostStub();
+  const CraftedMember good{"good.txt", AE_IFREG, "ok"};
+  const CraftedMember cases[] = {
+      {"../evil.txt", AE_IFREG, "evil"},
+      {"/tmp/sammeldisk-kit-evil.txt", AE_IFREG, "evil"},
+      {"ok/../../evil.txt", AE_IFREG, "evil"},
+      {"..\\evil.txt", AE_IFREG, "evil"},
+      {"C:evil.txt", AE_IFREG, "evil"},
+      {"NUL", AE_IFREG, "evil"},
+      {"link", AE_IFLNK, "/etc/passwd"},
   };
-  const Case cases[] = {
-      {"SPIEL.EXE", true},  {"DATEN/LEVEL1.DAT", true}, {"a/b/c", true},     {"..data", true},
-      {"", false},          {"/etc/passwd", false},     {"../x", false},     {"a/../../x", false},
-      {"a/..", false},      {"./x", false},             {"a//b", false},     {"a/", false},
-      {"..\\x", false},     {"a\nb", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(archive::IsSafeEntryName(c.name), c.safe) << c.name;
-}
-
-// An archive made by another tool: the stub of a real archive with a hand-made payload.
-TEST_F(PackTest, RefusesACraftedArchiveWithNamesOutsideTheDirectoryBeforeWritingAnything) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  ASSERT_EQ(Pack().exit_code, 0);
-  std::string stub = ReadFile(archive);
-  stub.resize(stub.size() - archive::kTrailerBytes);
-  for (const char* evil : {"../evil.txt", "/tmp/sammeldisk-kit-evil.txt", "ok/../../evil.txt", "..\\evil.txt"}) {
-    SCOPED_TRACE(evil);
-    std::string crafted = stub;
-    archive::Entry good{false, 0644, 2, "good.txt", 0};
-    crafted += archive::EncodeEntryHeader(good) + "ok";
-    archive::Entry bad{false, 0644, 4, evil, 0};
-    crafted += archive::EncodeEntryHeader(bad) + "evil";
-    crafted += archive::EncodeTrailer(stub.size(), 2);
-    WriteFile(archive, crafted);
+  for (const CraftedMember& evil : cases) {
+    SCOPED_TRACE(evil.name);
+    WriteFile(archive, stub + CraftZip({good, evil}));
     chmod(archive.c_str(), 0755);
     auto unpacked = Unpack();
     EXPECT_EQ(unpacked.exit_code, 1);
-    EXPECT_NE(unpacked.output.find("refusing the unsafe name"), std::string::npos) << unpacked.output;
-    EXPECT_TRUE(fs::is_empty(target)) << "not even the safe entry is written";
+    EXPECT_NE(unpacked.output.find("refusing the member"), std::string::npos) << unpacked.output;
+    EXPECT_TRUE(fs::is_empty(target)) << "not even the safe member is written";
     EXPECT_FALSE(fs::exists(scratch / "evil.txt"));
     EXPECT_FALSE(fs::exists("/tmp/sammeldisk-kit-evil.txt"));
+    EXPECT_EQ(RunProcess({PACK_PROGRAM, "--test", archive}).exit_code, 1);
+  }
+}
+
+TEST(MemberNames, OnlyNamesThatStayInsideAndThatTheTargetCanHoldAreSafe) {
+  struct Case {
+    const char* name;
+    bool host;
+    bool dos;
+  };
+  const Case cases[] = {
+      {"SPIEL.EXE", true, true},     {"DATEN/LEVEL1.DAT", true, true}, {"a/b/c", true, true},
+      {"README", true, true},        {"$RUN_1.{~}", true, true},       {"..data", true, false},
+      {"LANGERNAME.TXT", true, false}, {"NAME.TEXT", true, false},     {"A.B.C", true, false},
+      {"NAME.", true, false},        {".PROFILE", true, false},        {"Grüße.txt", true, false},
+      {"mit leer.txt", true, false}, {"a+b.txt", true, false},
+      {"", false, false},            {"/etc/passwd", false, false},    {"../x", false, false},
+      {"a/../../x", false, false},   {"a/..", false, false},           {"./x", false, false},
+      {"a//b", false, false},        {"a/", false, false},             {"..\\x", false, false},
+      {"a\nb", false, false},        {"a\x7f", false, false},          {"C:X.EXE", false, false},
+      {"con", false, false},         {"PRN.TXT", false, false},        {"DATEN/LPT1", false, false},
+      {"COM9.DAT", false, false},    {"CLOCK$", false, false},         {"COM10", true, true},
+      {"CONFIG.SYS", true, true},    {"LPT", true, true},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.name;
+    EXPECT_EQ(member_names::WhyUnsafe(name.data(), name.size(), member_names::Rules::kHost) == nullptr, c.host) << name;
+    EXPECT_EQ(member_names::WhyUnsafe(name.data(), name.size(), member_names::Rules::kDos) == nullptr, c.dos) << name;
+  }
+}
+
+// The name the old pack wrote through, planted as a link before pack starts: the link's end
+// stays untouched and the archive is written.
+TEST_F(PackTest, PackWritesThroughAnUnforeseeableFileAndNeverThroughAPlantedLink) {
+  WriteFile(scratch / "victim.txt", "unberührt");
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    char byte;
+    close(go[1]);
+    if (read(go[0], &byte, 1) != 1) _exit(126);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1), dup2(null, 2);
+    execl(PACK_PROGRAM, PACK_PROGRAM, "--target", "host", folder.c_str(), archive.c_str(), nullptr);
+    _exit(127);
+  }
+  close(go[0]);
+  std::string planted = archive + ".partial-" + std::to_string(pid);
+  fs::create_symlink(scratch / "victim.txt", planted);
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(scratch / "victim.txt"), "unberührt");
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_FALSE(fs::is_symlink(archive));
+  EXPECT_EQ(RunProcess({PACK_PROGRAM, "--test", archive}).exit_code, 0);
+  EXPECT_EQ(Names(scratch.path()),
+            (std::vector<std::string>{"SPIEL.EXE", fs::path(planted).filename().string(), "folder", "target", "victim.txt"}))
+      << "no temporary file stays";
+}
+
+// Stopped while it asks about a file, the unpacker has the new file ready beside the old one:
+// it removes it, then ends by the signal.
+TEST_F(PackTest, AnUnpackerStoppedByASignalLeavesOnlyTheOldFile) {
+  ASSERT_EQ(Pack().exit_code, 0);
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    fs::remove_all(target);
+    fs::create_directories(target);
+    WriteFile(target + "/SPIEL.BAT", "alt");
+    int input[2], output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(input[0], 0), dup2(output[1], 1), dup2(output[1], 2);
+      close(input[1]), close(output[0]);
+      if (chdir(target.c_str()) != 0) _exit(126);
+      execl(archive.c_str(), archive.c_str(), nullptr);
+      _exit(127);
+    }
+    close(input[0]), close(output[1]);
+    std::string seen;
+    while (seen.find("Overwrite[Y/N]") == std::string::npos) {
+      pollfd ready{output[0], POLLIN, 0};
+      ASSERT_GT(poll(&ready, 1, 20000), 0) << seen;
+      char buffer[256];
+      ssize_t got = read(output[0], buffer, sizeof buffer);
+      ASSERT_GT(got, 0) << seen;
+      seen.append(buffer, static_cast<size_t>(got));
+    }
+    size_t temporaries = 0;
+    for (const std::string& name : Names(target)) temporaries += name.rfind(".unpack-", 0) == 0;
+    EXPECT_EQ(temporaries, 1u) << "the new file waits beside the old one";
+    kill(pid, signal_number);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(input[1]), close(output[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
+    EXPECT_EQ(Names(target), (std::vector<std::string>{"DATEN", "SPIEL.BAT"}));
+    EXPECT_EQ(ReadFile(target + "/SPIEL.BAT"), "alt");
   }
 }
 

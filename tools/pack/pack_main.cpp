@@ -1,34 +1,43 @@
-// pack: packs a folder into one self-extracting archive for the POSIX layer: the unpacking
-// program with the folder's files appended.
+// pack: packs a folder into one self-extracting archive, an unpacking program for DOS or for
+// the host followed by a ZIP archive of the folder; lists and tests such archives.
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/pack/archive_format.h"
+#include "tools/pack/member_names.h"
+#include "tools/pack/zip_read.h"
+#include "tools/pack/zip_write.h"
 
-extern const unsigned char kUnpackStub[];
-extern const size_t kUnpackStubSize;
+extern const unsigned char kHostUnpackStub[];
+extern const size_t kHostUnpackStubSize;
+extern const unsigned char kDosUnpackStub[];
+extern const size_t kDosUnpackStubSize;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Source {
-  archive::Entry entry;
-  fs::path path;
-};
+constexpr char kUsage[] =
+    "Usage: pack [--target dos|host] FOLDER ARCHIVE.EXE\n"
+    "       pack --list ARCHIVE.EXE\n"
+    "       pack --test ARCHIVE.EXE\n";
 
 // Directories before their contents, names sorted, so that an archive is the same for the same folder.
-bool Collect(const fs::path& folder, const std::string& prefix, std::vector<Source>& sources, std::string& error) {
+bool Collect(const fs::path& folder, const std::string& prefix, member_names::Rules rules,
+             std::vector<zip_write::Source>& sources, std::string& error) {
   std::vector<fs::directory_entry> items;
   std::error_code code;
   for (const auto& item : fs::directory_iterator(folder, code)) items.push_back(item);
@@ -40,8 +49,8 @@ bool Collect(const fs::path& folder, const std::string& prefix, std::vector<Sour
             [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
   for (const auto& item : items) {
     std::string name = prefix + item.path().filename().string();
-    if (!archive::IsSafeEntryName(name)) {
-      error = "refusing the name \"" + name + "\": it could not be unpacked safely";
+    if (const char* why = member_names::WhyUnsafe(name.data(), name.size(), rules)) {
+      error = "refusing the name \"" + name + "\": " + why;
       return false;
     }
     struct stat info;
@@ -49,16 +58,16 @@ bool Collect(const fs::path& folder, const std::string& prefix, std::vector<Sour
       error = "cannot read " + item.path().string() + ": " + std::strerror(errno);
       return false;
     }
-    Source source;
-    source.path = item.path();
-    source.entry.name = name;
-    source.entry.mode = info.st_mode & 0777;
+    zip_write::Source source;
+    source.name = name;
+    source.mode = info.st_mode & 0777;
+    source.modified = info.st_mtime;
     if (S_ISDIR(info.st_mode)) {
-      source.entry.directory = true;
+      source.directory = true;
       sources.push_back(source);
-      if (!Collect(item.path(), name + "/", sources, error)) return false;
+      if (!Collect(item.path(), name + "/", rules, sources, error)) return false;
     } else if (S_ISREG(info.st_mode)) {
-      source.entry.size = static_cast<uint64_t>(info.st_size);
+      source.path = item.path().string();
       sources.push_back(source);
     } else {
       error = "refusing " + item.path().string() + ": only files and directories can be packed";
@@ -68,66 +77,143 @@ bool Collect(const fs::path& folder, const std::string& prefix, std::vector<Sour
   return true;
 }
 
-bool WriteArchive(std::ofstream& out, const std::vector<Source>& sources, std::string& error) {
-  out.write(reinterpret_cast<const char*>(kUnpackStub), static_cast<std::streamsize>(kUnpackStubSize));
-  for (const Source& source : sources) {
-    std::string header = archive::EncodeEntryHeader(source.entry);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    if (source.entry.directory) continue;
-    std::ifstream in(source.path, std::ios::binary);
-    std::vector<char> buffer(65536);
-    uint64_t copied = 0;
-    while (in && copied < source.entry.size) {
-      in.read(buffer.data(), static_cast<std::streamsize>(std::min<uint64_t>(buffer.size(), source.entry.size - copied)));
-      out.write(buffer.data(), in.gcount());
-      copied += static_cast<uint64_t>(in.gcount());
-    }
-    if (copied != source.entry.size) {
-      error = "cannot read " + source.path.string() + " (did it change while packing?)";
-      return false;
-    }
+// The archive being written, removed when pack is stopped by a signal.
+char temporary_path[4096];
+
+void RemoveTemporaryAndDie(int signal_number) {
+  if (temporary_path[0]) unlink(temporary_path);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  auto* bytes = static_cast<const char*>(data);
+  while (size) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes += put, size -= static_cast<size_t>(put);
   }
-  std::string trailer = archive::EncodeTrailer(kUnpackStubSize, static_cast<uint32_t>(sources.size()));
-  out.write(trailer.data(), static_cast<std::streamsize>(trailer.size()));
-  out.flush();
-  if (!out) error = "cannot write the archive";
-  return static_cast<bool>(out);
+  return true;
+}
+
+// Writes through a fresh file of an unforeseeable name beside the target, renamed over it
+// when complete: the target is either the old file or the finished archive, never a link's end.
+bool WriteArchive(const std::string& target, const unsigned char* stub, size_t stub_size, const std::string& zip,
+                  std::string& error) {
+  fs::path directory = fs::path(target).parent_path();
+  std::string pattern = (directory.empty() ? fs::path(".") : directory).string() + "/." +
+                        fs::path(target).filename().string() + ".XXXXXX";
+  if (pattern.size() >= sizeof temporary_path) {
+    error = "the archive's name is too long";
+    return false;
+  }
+  std::memcpy(temporary_path, pattern.c_str(), pattern.size() + 1);
+  int fd = mkstemp(temporary_path);
+  if (fd < 0) {
+    error = "cannot create a file beside " + target + ": " + std::strerror(errno);
+    temporary_path[0] = 0;
+    return false;
+  }
+  mode_t mask = umask(0);
+  umask(mask);
+  bool ok = WriteAll(fd, stub, stub_size) && WriteAll(fd, zip.data(), zip.size()) && fchmod(fd, 0777 & ~mask) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok && std::rename(temporary_path, target.c_str()) != 0) ok = false;
+  if (!ok) {
+    error = "cannot write " + target + ": " + std::strerror(errno);
+    unlink(temporary_path);
+  }
+  temporary_path[0] = 0;
+  return ok;
+}
+
+int Pack(const std::string& target_system, const fs::path& folder, const std::string& target) {
+  bool dos = target_system == "dos";
+  if (!dos && target_system != "host") {
+    std::cerr << "pack: the target is dos or host, not " << target_system << "\n";
+    return 2;
+  }
+  if (!fs::is_directory(folder)) {
+    std::cerr << "pack: " << folder.string() << " is not a folder\n";
+    return 1;
+  }
+  std::vector<zip_write::Source> sources;
+  std::string zip, error;
+  if (!Collect(folder, "", dos ? member_names::Rules::kDos : member_names::Rules::kHost, sources, error)) {
+    std::cerr << "pack: " << error << "\n";
+    return 1;
+  }
+  const unsigned char* stub = dos ? kDosUnpackStub : kHostUnpackStub;
+  size_t stub_size = dos ? kDosUnpackStubSize : kHostUnpackStubSize;
+  if (stub_size == 0) {
+    std::cerr << "pack: this pack was built without the DOS toolchain and has no DOS unpacking program; "
+                 "pack for the host with --target host\n";
+    return 1;
+  }
+  if (!zip_write::BuildZip(sources, stub_size, zip, error) || !WriteArchive(target, stub, stub_size, zip, error)) {
+    std::cerr << "pack: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// Lists the members, or with test also reads every member's data so that its CRC-32 is checked.
+int ListOrTest(const std::string& path, bool test) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::cerr << "pack: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  member_names::Rules rules = zip_read::RulesForProgram(fd);
+  zip_read::Reader reader;
+  zip_read::Member member;
+  std::string error;
+  int members = 0;
+  uint64_t bytes = 0;
+  if (reader.Open(fd, error))
+    while (reader.Next(rules, member, error)) {
+      ++members;
+      bytes += member.size;
+      if (!test) {
+        std::printf("%10llu  %s%s\n", static_cast<unsigned long long>(member.size), member.name.c_str(),
+                    member.directory ? "/" : "");
+      } else if (!member.directory && !reader.ReadData([](const char*, size_t) { return true; }, error)) {
+        error = member.name + ": " + error;
+        break;
+      }
+    }
+  close(fd);
+  if (!error.empty()) {
+    std::fflush(stdout);
+    std::cerr << "pack: " << path << ": " << error << "\n";
+    return 1;
+  }
+  if (test)
+    std::printf("%s: %d members, %llu bytes, all intact (unpacks on %s)\n", path.c_str(), members,
+                static_cast<unsigned long long>(bytes), rules == member_names::Rules::kDos ? "DOS" : "the host");
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "Usage: pack FOLDER ARCHIVE.EXE\n";
+  // Member names are UTF-8 in the archive and on the host; libarchive converts through the locale.
+  setlocale(LC_CTYPE, "C.UTF-8");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && (args[0] == "--list" || args[0] == "--test")) return ListOrTest(args[1], args[0] == "--test");
+  std::string target_system = "dos";
+  if (!args.empty() && args[0].rfind("--target=", 0) == 0) {
+    target_system = args[0].substr(9);
+    args.erase(args.begin());
+  } else if (args.size() >= 2 && args[0] == "--target") {
+    target_system = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.size() != 2 || args[0].rfind("--", 0) == 0) {
+    std::cerr << kUsage;
     return 2;
   }
-  fs::path folder = argv[1];
-  std::string target = argv[2];
-  if (!fs::is_directory(folder)) {
-    std::cerr << "pack: " << folder.string() << " is not a folder\n";
-    return 1;
-  }
-  std::vector<Source> sources;
-  std::string error;
-  if (!Collect(folder, "", sources, error) || sources.size() > archive::kMaxEntries) {
-    std::cerr << "pack: " << (error.empty() ? "too many files" : error) << "\n";
-    return 1;
-  }
-  std::string temporary = target + ".partial-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out || !WriteArchive(out, sources, error)) {
-      std::cerr << "pack: " << (error.empty() ? "cannot create " + temporary : error) << "\n";
-      std::remove(temporary.c_str());
-      return 1;
-    }
-  }
-  mode_t mask = umask(0);
-  umask(mask);
-  if (chmod(temporary.c_str(), 0777 & ~mask) != 0 || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::cerr << "pack: cannot write " << target << ": " << std::strerror(errno) << "\n";
-    std::remove(temporary.c_str());
-    return 1;
-  }
-  return 0;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, RemoveTemporaryAndDie);
+  return Pack(target_system, args[0], args[1]);
 }

@@ -1,6 +1,9 @@
-// The program at the front of every self-extracting archive: run with no arguments, it unpacks
-// the files appended to it into the current directory, asking before it replaces a file.
+// The program at the front of every self-extracting archive for the host: run with no
+// arguments, it unpacks the ZIP archive appended to it into the current directory, asking
+// before it replaces a file. Every name is checked before anything is written; every file is
+// inflated beside its final name, its CRC-32 checked, and only then renamed into place.
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,18 +13,24 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "tools/pack/archive_format.h"
+#include "tools/pack/zip_read.h"
 
 namespace {
 
 termios saved_terminal;
 volatile sig_atomic_t terminal_changed = 0;
 
-void RestoreTerminalAndDie(int signal_number) {
+// The file being unpacked, for the signal handler: the directory and the temporary name.
+volatile sig_atomic_t temporary_dir = -1;
+char temporary_name[64];
+
+void CleanUpAndDie(int signal_number) {
+  if (temporary_dir >= 0) unlinkat(temporary_dir, temporary_name, 0);
   if (terminal_changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
@@ -86,10 +95,9 @@ std::string FindExisting(int dir, const std::string& name) {
 }
 
 // Opens (and creates) one directory level below dir, never following a symbolic link.
-int OpenLevel(int dir, const std::string& level, bool create) {
+int OpenLevel(int dir, const std::string& level) {
   std::string existing = FindExisting(dir, level);
   if (existing.empty()) {
-    if (!create) return -1;
     existing = level;
     if (mkdirat(dir, existing.c_str(), 0777) != 0 && errno != EEXIST) return -1;
   }
@@ -107,74 +115,95 @@ std::vector<std::string> SplitLevels(const std::string& name) {
   }
 }
 
-bool CopyData(int from, uint64_t offset, uint64_t size, int to) {
-  char buffer[65536];
+// A fresh file in dir under a name nobody can foresee; its name is left in temporary_name.
+int CreateTemporary(int dir, mode_t mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[8];
+    if (getrandom(random, sizeof random, 0) != sizeof random) return -1;
+    char name[sizeof temporary_name];
+    int length = std::snprintf(name, sizeof name, ".unpack-");
+    for (unsigned char byte : random) length += std::snprintf(name + length, sizeof name - length, "%02x", byte);
+    std::memcpy(temporary_name, name, sizeof name);
+    temporary_dir = dir;
+    int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    temporary_dir = -1;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
   while (size) {
-    size_t want = size < sizeof buffer ? static_cast<size_t>(size) : sizeof buffer;
-    ssize_t got = pread(from, buffer, want, static_cast<off_t>(offset));
-    if (got <= 0) return false;
-    for (ssize_t done = 0; done < got;) {
-      ssize_t put = write(to, buffer + done, static_cast<size_t>(got - done));
-      if (put <= 0) return false;
-      done += put;
-    }
-    offset += static_cast<uint64_t>(got), size -= static_cast<uint64_t>(got);
+    ssize_t put = write(fd, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put, size -= static_cast<size_t>(put);
   }
   return true;
 }
 
-// Unpacks one entry below root. Returns false after reporting a failure.
-bool Unpack(int archive, const archive::Entry& entry, int root) {
-  std::vector<std::string> levels = SplitLevels(entry.name);
+// Unpacks one member below root. Returns false after reporting a failure; damaged tells the
+// caller that the archive itself is broken, so nothing further is unpacked.
+bool Unpack(zip_read::Reader& reader, const zip_read::Member& member, int root, bool& damaged) {
+  std::vector<std::string> levels = SplitLevels(member.name);
   std::string leaf = levels.back();
   levels.pop_back();
-  if (entry.directory) levels.push_back(leaf);
+  if (member.directory) levels.push_back(leaf);
 
   int dir = dup(root);
   for (const std::string& level : levels) {
-    int next = OpenLevel(dir, level, true);
+    int next = OpenLevel(dir, level);
     close(dir);
     if (next < 0) {
-      std::fprintf(stderr, "cannot make the directory for %s: %s\n", entry.name.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "cannot make the directory for %s: %s\n", member.name.c_str(), std::strerror(errno));
       return false;
     }
     dir = next;
   }
-  if (entry.directory) {
+  if (member.directory) {
     close(dir);
     return true;
   }
-
   std::string target = FindExisting(dir, leaf);
-  if (!target.empty()) {
-    struct stat info;
-    if (fstatat(dir, target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
-      std::fprintf(stderr, "cannot replace the directory %s by a file\n", entry.name.c_str());
-      close(dir);
-      return false;
-    }
-    if (!AskOverwrite(entry.name)) {
-      close(dir);
-      return true;
-    }
-  } else {
-    target = leaf;
+  struct stat info;
+  if (!target.empty() && fstatat(dir, target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+    std::fprintf(stderr, "cannot replace the directory %s by a file\n", member.name.c_str());
+    close(dir);
+    return false;
   }
-  std::printf("  unpacking %s\n", entry.name.c_str());
-  std::fflush(stdout);
 
-  // A new file beside the old one, renamed over it when complete: a failed unpack never
-  // leaves a half-written file behind, and a symbolic link in the way is replaced, not followed.
-  std::string temporary = ".unpack-" + std::to_string(getpid()) + "-" + leaf;
-  int out = openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   static_cast<mode_t>(entry.mode & 0777));
-  bool ok = out >= 0 && CopyData(archive, entry.data_offset, entry.size, out);
-  int saved_errno = errno;
-  if (out >= 0 && close(out) != 0 && ok) ok = false, saved_errno = errno;
-  if (ok && renameat(dir, temporary.c_str(), dir, target.c_str()) != 0) ok = false, saved_errno = errno;
+  int out = CreateTemporary(dir, static_cast<mode_t>(member.mode & 0777));
+  if (out < 0) {
+    std::fprintf(stderr, "cannot write %s: %s\n", member.name.c_str(), std::strerror(errno));
+    close(dir);
+    return false;
+  }
+  std::string error;
+  int write_errno = 0;
+  bool ok = reader.ReadData(
+      [&](const char* data, size_t size) {
+        if (WriteAll(out, data, size)) return true;
+        write_errno = errno;
+        return false;
+      },
+      error);
+  if (close(out) != 0 && ok) ok = false, write_errno = errno;
+  damaged = !ok && write_errno == 0;
+  bool place = ok && (target.empty() || AskOverwrite(member.name));
+  if (place) {
+    std::printf("  unpacking %s\n", member.name.c_str());
+    std::fflush(stdout);
+    if (renameat(dir, temporary_name, dir, target.empty() ? leaf.c_str() : target.c_str()) != 0)
+      ok = false, write_errno = errno;
+  }
+  if (!place || !ok) unlinkat(dir, temporary_name, 0);
+  temporary_dir = -1;
   if (!ok) {
-    unlinkat(dir, temporary.c_str(), 0);
-    std::fprintf(stderr, "cannot write %s: %s\n", entry.name.c_str(), std::strerror(saved_errno));
+    if (damaged)
+      std::fprintf(stderr, "%s: %s\n", member.name.c_str(), error.c_str());
+    else
+      std::fprintf(stderr, "cannot write %s: %s\n", member.name.c_str(), std::strerror(write_errno));
   }
   close(dir);
   return ok;
@@ -183,34 +212,48 @@ bool Unpack(int archive, const archive::Entry& entry, int root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Member names are UTF-8 in the archive and on the host; libarchive converts through the locale.
+  setlocale(LC_CTYPE, "C.UTF-8");
   if (argc > 1) {
     std::fprintf(stderr, "This self-extracting archive takes no arguments: run it in the directory to unpack into.\n");
     return 2;
   }
-  std::signal(SIGINT, RestoreTerminalAndDie);
-  std::signal(SIGTERM, RestoreTerminalAndDie);
-  std::signal(SIGHUP, RestoreTerminalAndDie);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, CleanUpAndDie);
 
   int self = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
   if (self < 0 && argc > 0) self = open(argv[0], O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  if (self < 0 || fstat(self, &info) != 0) {
+  if (self < 0) {
     std::fprintf(stderr, "cannot read the archive itself: %s\n", std::strerror(errno));
     return 1;
   }
-  std::vector<archive::Entry> entries;
+  // Every name first, so that an archive with one bad name unpacks nothing at all.
   std::string error;
-  if (!archive::ReadEntries(self, static_cast<uint64_t>(info.st_size), entries, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
+  {
+    zip_read::Reader reader;
+    zip_read::Member member;
+    if (reader.Open(self, error))
+      while (reader.Next(member_names::Rules::kHost, member, error)) {
+      }
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
   }
   int root = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) {
     std::fprintf(stderr, "cannot open the current directory: %s\n", std::strerror(errno));
     return 1;
   }
+  zip_read::Reader reader;
+  zip_read::Member member;
+  if (!reader.Open(self, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   int failures = 0;
-  for (const archive::Entry& entry : entries)
-    if (!Unpack(self, entry, root)) ++failures;
-  return failures ? 1 : 0;
+  bool damaged = false;
+  while (!damaged && reader.Next(member_names::Rules::kHost, member, error))
+    if (!Unpack(reader, member, root, damaged)) ++failures;
+  if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+  return failures || !error.empty() ? 1 : 0;
 }

@@ -1,0 +1,14 @@
+// Which member names an archive may hold: names that stay inside the directory they are unpacked
+// into and that the target system can create. Freestanding, so that the DOS unpacker shares it.
+#pragma once
+#include <stddef.h>
+
+namespace member_names {
+
+enum class Rules { kHost, kDos };
+
+// Null when name (size bytes, levels separated by '/') is safe to unpack under the rules;
+// otherwise the reason, as a short English phrase.
+const char* WhyUnsafe(const char* name, size_t size, Rules rules);
+
+}  // namespace member_names

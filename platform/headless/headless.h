@@ -78,6 +78,9 @@ void Key(uint8_t code);
 void Extended(uint8_t scan_code);
 // Scripted codes not read yet.
 size_t KeysLeft();
+// A marker in the script: when the program reads up to it, the screen as it stands then is
+// kept in MarkerScreens(). Markers are never read as keys.
+void Marker();
 
 // ---- Screen ----------------------------------------------------------------------------------
 // Columns and rows from 1, as on the screen; always the colour buffer.
@@ -103,6 +106,14 @@ uint8_t CurrentAttribute();
 // code page lacks fails the test).
 std::string Utf8(TextView text);
 Text255 Cp437Text(std::string_view utf8);
+
+// The whole screen at a marker: cells as character, attribute pairs, row by row.
+struct ScreenShot {
+  std::vector<uint8_t> cells;
+  Position cursor;
+  platform::CursorLines shape;
+};
+std::vector<ScreenShot>& MarkerScreens();
 
 // ---- Logs ------------------------------------------------------------------------------------
 struct ChildCall {

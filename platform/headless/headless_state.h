@@ -11,6 +11,9 @@ namespace headless::detail {
 
 struct State {
   std::deque<uint8_t> keys;
+  size_t keys_read = 0;
+  std::deque<size_t> markers;  // each the number of keys read before it
+  std::vector<ScreenShot> marker_screens;
   std::vector<Event> events;
   std::vector<ChildCall> children;
   ChildRunner child_runner;

@@ -1,6 +1,7 @@
 // The scripted keyboard.
 #include "platform/headless/headless_state.h"
 #include "platform/headless/text_conversion.h"
+#include "platform/host/screen_model.h"
 
 namespace headless {
 
@@ -17,12 +18,26 @@ void Keys(std::string_view utf8) {
 
 size_t KeysLeft() { return detail::Machine().keys.size(); }
 
+void Marker() {
+  detail::State& machine = detail::Machine();
+  machine.markers.push_back(machine.keys_read + machine.keys.size());
+}
+
+std::vector<ScreenShot>& MarkerScreens() { return detail::Machine().marker_screens; }
+
 }  // namespace headless
 
 namespace platform {
 
 uint8_t KeyRead() {
-  auto& keys = headless::detail::Machine().keys;
+  headless::detail::State& machine = headless::detail::Machine();
+  while (!machine.markers.empty() && machine.markers.front() == machine.keys_read) {
+    machine.markers.pop_front();
+    const auto& colour = host::Screen().colour;
+    machine.marker_screens.push_back(headless::ScreenShot{std::vector<uint8_t>(std::begin(colour), std::end(colour)),
+                                                          headless::CursorPosition(), headless::CursorShape()});
+  }
+  auto& keys = machine.keys;
   if (keys.empty()) {
     ADD_FAILURE() << "The program waits for a key that the test did not script. Cursor at "
                   << headless::CursorPosition().column << "," << headless::CursorPosition().row
@@ -32,6 +47,7 @@ uint8_t KeyRead() {
   }
   uint8_t code = keys.front();
   keys.pop_front();
+  ++machine.keys_read;
   return code;
 }
 

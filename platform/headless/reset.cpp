@@ -28,6 +28,9 @@ void Reset() {
   host::ResetFaults();
   host::CloseAllHandles();
   machine.keys.clear();
+  machine.keys_read = 0;
+  machine.markers.clear();
+  machine.marker_screens.clear();
   machine.events.clear();
   machine.children.clear();
   machine.child_runner = nullptr;

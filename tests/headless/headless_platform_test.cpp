@@ -65,6 +65,35 @@ TEST_F(HeadlessPlatform, RunningOutOfKeysFailsAndEndsTheRun) {
   EXPECT_EQ(headless::RunProgram(ProgramThatWaitsForTwoKeys, {}), 7);
 }
 
+// Markers keep the screen as it stood when the program asked for the key after them, also
+// for a marker after the last key; they are not read as keys.
+TEST_F(HeadlessPlatform, MarkersKeepTheScreenWhereTheProgramAsksForTheNextKey) {
+  headless::Marker();
+  headless::Key('j');
+  headless::Marker();
+  headless::Marker();
+  headless::Key('n');
+  headless::Marker();
+  EXPECT_EQ(headless::KeysLeft(), 2u);
+  platform::ConsoleGoto(5, 4);
+  platform::KeyRead();
+  platform::ConsoleWrite('x');
+  EXPECT_EQ(platform::KeyRead(), 'n');
+  EXPECT_NONFATAL_FAILURE(headless::RunProgram(ProgramThatWaitsForTwoKeys, {}), "waits for a key");
+
+  const auto& screens = headless::MarkerScreens();
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(screens[0].cursor.column, 5);
+  EXPECT_EQ(screens[0].cursor.row, 4);
+  EXPECT_EQ(screens[0].cells[2 * (3 * 80 + 4)], ' ');
+  EXPECT_EQ(screens[1].cursor.column, 6);
+  EXPECT_EQ(screens[1].cells[2 * (3 * 80 + 4)], 'x');
+  EXPECT_EQ(screens[1].cells, screens[2].cells);
+  EXPECT_EQ(screens[3].cursor.column, 4);  // after the run's "?" at 3,2
+  EXPECT_EQ(screens[3].cursor.row, 2);
+  EXPECT_EQ(screens[3].shape.start, headless::CursorShape().start);
+}
+
 TEST_F(HeadlessPlatform, ExitOutsideARunStopsTheTestBinary) {
   EXPECT_DEATH(platform::Exit(3), "outside RunProgram");
   EXPECT_DEATH(platform::KeyRead(), "outside RunProgram");

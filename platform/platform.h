@@ -91,6 +91,18 @@ uint16_t DosDelete(TextView name);
 uint16_t DosFileSize(FileHandle handle, uint32_t& size);
 // 0 when a file of that name is in the current directory of its drive, else 2 or 18.
 uint16_t DosFindFile(TextView name);
+// True when both names lead to one file that exists (not a device or directory), however they
+// are spelled ("A:\.\X.EXE" and "a:x.exe"; a folded umlaut). Host platforms: the same host file
+// (device and inode). DOS: the canonical names of int 21h AH=60h (TRUENAME) are equal and
+// the file is found (AH=4Eh).
+bool DosSameFile(TextView first, TextView second);
+// Puts the closed file `from` in place of `to`, a name in the same directory, replacing a file
+// of that name that exists; `from` is gone afterwards. This is how a file is replaced only when
+// its new contents are complete. An existing `to` is replaced under its own spelling, and a
+// program name (.EXE, .COM, .BAT) is runnable afterwards, as a new file would be.
+// POSIX: rename(), one atomic step. DOS: int 21h AH=41h deletes `to` (a missing one is no
+// failure), then AH=56h renames `from` to `to` (56h alone fails with 5 when `to` exists).
+uint16_t DosReplaceFile(TextView from, TextView to);
 // Device information word of a handle (bit 7: a device; bit 5: raw mode).
 uint16_t DosDeviceInfo(FileHandle handle, uint16_t& info);
 uint16_t DosSetDeviceInfo(FileHandle handle, uint16_t info);
@@ -106,6 +118,12 @@ bool DosEnvironment(TextView name, Text255& value);
 // Runs a program with a command tail (at most 126 characters) and waits for it. The result
 // says only whether it could be started; the child's own exit code is not reported.
 uint16_t DosExecute(TextView program, TextView tail);
+// How the child that the last DosExecute started ended, as int 21h AH=4Dh reports it: its
+// exit code in the low byte, in the high byte 0 for a normal end, 1 for Ctrl-C (on POSIX: a
+// signal, whose number is then the low byte), 2 for a critical error, 3 for a resident end.
+// 0 when the last DosExecute started nothing. Read it once, right after DosExecute (DOS
+// answers 4Dh only once per child).
+uint16_t DosChildReturnCode();
 // Memory in paragraphs of 16 bytes. On DOS a block lies outside the program's data segment,
 // where no near pointer reaches, so the program names it by a handle and moves bytes in and
 // out of it with the two copy calls. A new block's bytes are undefined.

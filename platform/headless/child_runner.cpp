@@ -19,8 +19,12 @@ uint16_t DosExecute(TextView program, TextView tail) {
   machine.children.push_back(call);
   machine.events.push_back(headless::Event{headless::EventKind::kChild, static_cast<uint16_t>(index)});
   if (machine.child_runner) machine.child_runner(machine.children[index]);
-  return machine.children[index].result;
+  const headless::ChildCall& done = machine.children[index];
+  machine.child_return_code = done.result == 0 ? done.return_code : 0;
+  return done.result;
 }
+
+uint16_t DosChildReturnCode() { return headless::detail::Machine().child_return_code; }
 
 }  // namespace platform
 

@@ -123,6 +123,7 @@ struct ChildCall {
   std::string directory;      // its DOS current directory, "" for the root
   std::string host_directory; // the host directory a child would start in
   uint16_t result = 0;        // what DosExecute returns; a runner may change it
+  uint16_t return_code = 0;   // what DosChildReturnCode gives afterwards; a runner may set it
 };
 enum class EventKind : uint8_t { kTone, kDelay, kSpeakerOff, kBell, kHandBack, kTakeOver, kChild };
 struct Event {
@@ -134,7 +135,8 @@ struct Event {
 std::vector<Event>& Events();
 std::vector<ChildCall>& Children();
 // Called inside DosExecute with the call record: may create files, write to the screen,
-// change the DOS directory, or set call.result to report that the child could not start.
+// change the DOS directory, set call.result to report that the child could not start, or
+// call.return_code for how a started child ended.
 using ChildRunner = std::function<void(ChildCall& call)>;
 void SetChildRunner(ChildRunner runner);
 

@@ -17,6 +17,7 @@ struct State {
   std::vector<Event> events;
   std::vector<ChildCall> children;
   ChildRunner child_runner;
+  uint16_t child_return_code = 0;
   bool allocation_fails = false;
   // The run in progress: Exit and running out of keys jump back to RunProgram.
   bool running = false;

@@ -34,6 +34,7 @@ void Reset() {
   machine.events.clear();
   machine.children.clear();
   machine.child_runner = nullptr;
+  machine.child_return_code = 0;
   machine.allocation_fails = false;
   host::FreeAllBlocks();
 }

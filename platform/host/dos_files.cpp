@@ -11,6 +11,7 @@
 #include "platform/host/file_activity.h"
 #include "platform/host/file_faults.h"
 #include "platform/host/printer.h"
+#include "platform/host/program_mode.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -73,26 +74,6 @@ uint16_t Adopt(int fd, bool write_protected, uint8_t drive, platform::FileHandle
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Adds the execute bits for every class that may read the file, within the umask.
-void MakeRunnable(int fd) {
-  struct stat status;
-  if (fstat(fd, &status) != 0) return;
-  mode_t mask = umask(0);
-  umask(mask);
-  mode_t runnable = ((status.st_mode & 0444) >> 2) & ~mask;
-  fchmod(fd, (status.st_mode & 07777) | runnable);
-}
-
-// New files with these endings are programs, so that the host can run them.
-bool IsProgramName(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string ending = name.substr(name.size() - 4);
-  std::transform(ending.begin(), ending.end(), ending.begin(), [](char ch) {
-    return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-  });
-  return ending == ".exe" || ending == ".com" || ending == ".bat";
 }
 
 // Checked before the host file is touched, so that a full table never truncates a file.

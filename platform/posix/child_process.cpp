@@ -20,6 +20,15 @@
 namespace posix {
 namespace {
 
+// How the last child ended, as DosChildReturnCode gives it.
+uint16_t last_return_code = 0;
+
+uint16_t ReturnCodeOf(int status) {
+  if (WIFEXITED(status)) return static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
+  if (WIFSIGNALED(status)) return static_cast<uint16_t>(0x100 | (WTERMSIG(status) & 0xFF));
+  return 0;
+}
+
 std::string Bytes(TextView text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
 
 std::string Utf8(const std::string& text437) {
@@ -160,9 +169,13 @@ uint16_t Run(const std::string& host_path, const std::vector<std::string>& argum
       got = read(report[0], &error, sizeof error);
     } while (got < 0 && errno == EINTR);
     if (got == static_cast<ssize_t>(sizeof error)) result = DosCodeOfStartError(error);
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    int status = 0;
+    pid_t waited;
+    do {
+      waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    // A program that could not be started has no return code of its own.
+    if (waited == pid && result == 0) last_return_code = ReturnCodeOf(status);
   }
   close(report[0]);
   sigaction(SIGCHLD, &previous_child, nullptr);
@@ -198,6 +211,7 @@ uint16_t RunBuiltinInterpreter(const std::string& tail) {
 namespace platform {
 
 uint16_t DosExecute(TextView program, TextView tail) {
+  posix::last_return_code = 0;
   std::string program437 = posix::Bytes(program);
   std::string tail437 = posix::Bytes(tail);
   if (posix::IsBuiltinInterpreter(program437)) return posix::RunBuiltinInterpreter(tail437);
@@ -205,5 +219,7 @@ uint16_t DosExecute(TextView program, TextView tail) {
   if (uint16_t code = posix::ResolveProgram(program437, host_path)) return code;
   return posix::Run(host_path, posix::Utf8All(posix::TailArguments(tail437), 0));
 }
+
+uint16_t DosChildReturnCode() { return posix::last_return_code; }
 
 }  // namespace platform

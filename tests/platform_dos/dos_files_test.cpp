@@ -221,6 +221,58 @@ TEST_F(DosFiles, NewProgramsAreExecutableOtherFilesNot) {
   EXPECT_EQ(fs::status(Path("c/START.EXE")).permissions(), fs::perms(0754));
 }
 
+// A finished file takes the place of the old one in one step, under the old one's spelling
+// and with its mode; a program becomes runnable.
+TEST_F(DosFiles, ReplaceFilePutsTheFinishedFileInPlace) {
+  Write("c/Start.exe", "old");
+  fs::permissions(Path("c/Start.exe"), fs::perms(0640));
+  Write("c/START.$$$", "new");
+  Write("c/MENU.$$$", "menu");
+  EXPECT_EQ(platform::DosReplaceFile(Dos("START.$$$"), Dos("C:\\start.exe")), 0);
+  EXPECT_EQ(platform::DosReplaceFile(Dos("menu.$$$"), Dos("MENU.DAT")), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Path("c"))) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DATA", "MENU.DAT", "Start.exe"}));
+  EXPECT_EQ(Read("c/Start.exe"), "new");
+  EXPECT_EQ(fs::status(Path("c/Start.exe")).permissions(), fs::perms(0750));
+  EXPECT_EQ(Read("c/MENU.DAT"), "menu");
+  EXPECT_EQ(fs::status(Path("c/MENU.DAT")).permissions(), fs::perms(0644));
+
+  fs::create_directories(Path("c/ORDNER"));
+  struct Case {
+    const char* from;
+    const char* to;
+    uint16_t code;
+  } cases[] = {
+      {"FEHLT.$$$", "FEHLT.TXT", 2}, {"MENU.DAT", "ORDNER", 5}, {"DATA", "X.TXT", 5},
+      {"MENU.DAT", "X:\\X.TXT", 15}, {"MENU.DAT", "KEIN\\X.TXT", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::DosReplaceFile(Dos(c.from), Dos(c.to)), c.code) << c.from << " " << c.to;
+  EXPECT_EQ(Read("c/MENU.DAT"), "menu");
+}
+
+TEST_F(DosFiles, SameFileIsDecidedByTheFileNotItsSpelling) {
+  Write("c/DATA/ÄRGER.TXT", "a");
+  Write("c/DATA/OTHER.TXT", "0123456789");
+  fs::create_hard_link(Path("c/DATA/TEXT.TXT"), Path("c/DATA/LINK.TXT"));
+  struct Case {
+    const char* first;
+    const char* second;
+    bool same;
+  } cases[] = {
+      {"DATA\\TEXT.TXT", "c:\\data\\.\\text.txt", true},
+      {"DATA\\TEXT.TXT", "DATA\\..\\DATA\\TEXT.TXT", true},
+      {"DATA\\TEXT.TXT", "DATA\\LINK.TXT", true},
+      {"DATA\\ÄRGER.TXT", "data\\ärger.txt", true},
+      {"DATA\\TEXT.TXT", "DATA\\OTHER.TXT", false},
+      {"DATA\\FEHLT.TXT", "DATA\\FEHLT.TXT", false},
+      {"DATA", "DATA", false},
+      {"LPT1", "LPT1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::DosSameFile(Dos(c.first), Dos(c.second)), c.same) << c.first << " " << c.second;
+}
+
 TEST_F(DosFiles, FindFileLooksForFilesOnly) {
   fs::create_directories(Path("c/ORDNER"));
   DosChangeDirectory(Dos("DATA"));

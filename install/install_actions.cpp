@@ -1,5 +1,6 @@
 // Putting a program onto the disk: the progress boxes, directories, the copy, and the two
 // kinds of installation.
+#include "install/file_replacement.h"
 #include "install/install_state.h"
 #include "platform/platform.h"
 #include "toolkit/toolkit.h"
@@ -28,10 +29,29 @@ Text255 DirectoryWithBackslash() {
   return directory;
 }
 
-uint32_t FileSizeOrFail(platform::FileHandle handle) {
+// The copy under way: its source, and the new target beside the old one.
+platform::FileHandle copy_source = 0;
+FileReplacement copy_target;
+
+void AbandonCopy() {
+  platform::DosClose(copy_source);
+  AbandonReplacement(copy_target);
+}
+
+// A failed step of the copy goes to the dialog; the old target stays as it was.
+void CheckCopyStep(uint16_t code) {
+  if (code == 0) return;
+  AbandonCopy();
+  ReportIoError(static_cast<int16_t>(code));
+}
+
+uint32_t CopySizeOrFail(platform::FileHandle handle) {
   uint32_t size = 0;
   uint16_t result = platform::DosFileSize(handle, size);
-  if (result != 0) RunTimeError(result);
+  if (result != 0) {
+    AbandonCopy();
+    RunTimeError(result);
+  }
   return size;
 }
 
@@ -65,25 +85,31 @@ void MakeDirectoryPath(TextView path) {
 
 void CopyFile(TextView source, TextView target) {
   if (platform::DosFindFile(source) != 0) return;
-  platform::FileHandle from = 0;
-  ReportIoError(static_cast<int16_t>(platform::DosOpen(source, platform::AccessMode::kReadWrite, from)));
-  platform::FileHandle to = 0;
-  ReportIoError(static_cast<int16_t>(platform::DosCreate(target, to)));
-  uint32_t source_size = FileSizeOrFail(from);
+  ReportIoError(static_cast<int16_t>(platform::DosOpen(source, platform::AccessMode::kReadWrite, copy_source)));
+  uint16_t created = BeginReplacement(copy_target, target);
+  if (created != 0) {
+    platform::DosClose(copy_source);
+    ReportIoError(static_cast<int16_t>(created));
+  }
+  uint32_t source_size = CopySizeOrFail(copy_source);
   for (;;) {
     uint16_t read = 0;
-    ReportIoError(static_cast<int16_t>(platform::DosRead(from, copy_buffer, kCopyBlockBytes, read)));
+    CheckCopyStep(platform::DosRead(copy_source, copy_buffer, kCopyBlockBytes, read));
     uint16_t written = 0;
-    ReportIoError(static_cast<int16_t>(platform::DosWrite(to, copy_buffer, read, written)));
-    if (written < read) ReportIoError(101);
-    if (FileSizeOrFail(to) == source_size) break;
+    CheckCopyStep(platform::DosWrite(copy_target.handle, copy_buffer, read, written));
+    if (written < read) CheckCopyStep(101);
+    if (CopySizeOrFail(copy_target.handle) == source_size) break;
     // A source that ends early (it shrank under us) must not keep the copy spinning.
     if (read == 0) break;
   }
-  uint16_t result = platform::DosClose(from);
+  uint16_t result = platform::DosClose(copy_source);
+  if (result != 0) {
+    AbandonReplacement(copy_target);
+    RunTimeError(result);
+  }
+  result = CloseReplacement(copy_target);
   if (result != 0) RunTimeError(result);
-  result = platform::DosClose(to);
-  if (result != 0) RunTimeError(result);
+  ReportIoError(static_cast<int16_t>(PutReplacementInPlace(copy_target)));
 }
 
 Text<25> ArchiveName(TextView archive_file) {

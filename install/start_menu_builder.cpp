@@ -1,12 +1,20 @@
 // The start menu on drive C: the question, the copies and the menu data file.
+#include "install/file_replacement.h"
 #include "install/install_state.h"
 #include "platform/platform.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
-// The menu data file while BuildStartMenu has it open.
-platform::FileHandle menu_file = 0;
+// The menu data file while BuildStartMenu writes it, beside the one it replaces.
+FileReplacement menu_file;
+
+// A failed write leaves the old menu as it was.
+void CheckMenuStep(uint16_t code) {
+  if (code == 0) return;
+  AbandonReplacement(menu_file);
+  RunTimeError(code);
+}
 
 void WriteMenuLine(TextView text) {
   Text<2> line_end;
@@ -15,9 +23,8 @@ void WriteMenuLine(TextView text) {
   const TextView parts[2] = {text, line_end.View()};
   for (const TextView& part : parts) {
     uint16_t written = 0;
-    uint16_t result = platform::DosWrite(menu_file, part.chars, part.length, written);
-    if (result != 0) RunTimeError(result);
-    if (written < part.length) RunTimeError(101);
+    CheckMenuStep(platform::DosWrite(menu_file.handle, part.chars, part.length, written));
+    if (written < part.length) CheckMenuStep(101);
   }
 }
 
@@ -150,14 +157,16 @@ void BuildStartMenu() {
   Text<25> menu_name = MenuName();
   CopyFile(Cp437("smenue.exe"), Cp437("C:\\start.exe"));
   if (platform::DosFindFile(Cp437("info.txt")) == 0) CopyFile(Cp437("info.txt"), MenuFileName(Cp437(".txt")));
-  uint16_t result = platform::DosCreate(MenuFileName(Cp437(".dat")), menu_file);
+  uint16_t result = BeginReplacement(menu_file, MenuFileName(Cp437(".dat")));
   if (result != 0) RunTimeError(result);
   WriteMenuLine(VisibleList.Title);
   for (uint8_t i = 1; i <= kCatalogueSlots; ++i) {
     if (ChosenDrive[i] != 0) WriteMenuEntry(VisibleList.Slot[i], ChosenDrive[i]);
     AddMenuOnlyEntries(i);
   }
-  result = platform::DosClose(menu_file);
+  result = CloseReplacement(menu_file);
+  if (result != 0) RunTimeError(result);
+  result = PutReplacementInPlace(menu_file);
   if (result != 0) RunTimeError(result);
 
   uint8_t top = OpenDialog(56, 8, 1, kFrameDouble);

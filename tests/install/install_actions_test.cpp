@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "install/file_replacement.h"
 #include "install_test_support.h"
 #include "platform/host/file_faults.h"
 #include "toolkit/toolkit.h"
@@ -198,18 +199,18 @@ TEST_F(InstallActions, FailureOnTheWayLeavesTheProgressBoxOfItsStep) {
   }
 }
 
+// A copy that fails leaves the file it would have replaced as it was, and no part of itself.
 TEST_F(InstallActions, CopyFailuresEndThroughTheDialog) {
   struct Case {
     const char* name;
     host::FileFaults faults;
     int code;
-    size_t partial_bytes;  // what stays of the copy
   };
   // install.dat is read in one read; the archive's reads come after it.
   const Case cases[] = {
-      {"full disk", {15000, -1, 0}, 101, 15000},
-      {"read error in the second block", {-1, 2, 154}, 154, 10000},
-      {"read error at once", {-1, 1, 162}, 162, 0},
+      {"full disk", {15000, -1, 0}, 101},
+      {"read error in the second block", {-1, 2, 154}, 154},
+      {"read error at once", {-1, 1, 162}, 162},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,6 +218,7 @@ TEST_F(InstallActions, CopyFailuresEndThroughTheDialog) {
     headless::ScratchDrives drives("C");
     drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\SPIELE", "Schach", 1, "SCHACH.EXE"}}));
     drives.WriteFile("medium/SCHACH.EXE", std::string(30000, 'b'));
+    drives.WriteFile("C/SPIELE/SCHACH.EXE", "an archive from before");
     drives.Start();
     host::Faults() = c.faults;
     headless::Key(13);
@@ -230,7 +232,24 @@ TEST_F(InstallActions, CopyFailuresEndThroughTheDialog) {
     std::string message = headless::Utf8(IoErrorMessage(static_cast<int16_t>(c.code)));
     EXPECT_NE(headless::RowText(14).find(message), std::string::npos) << headless::RowText(14);
     EXPECT_TRUE(headless::Children().empty());
-    EXPECT_EQ(drives.ReadFile("C/SPIELE/SCHACH.EXE").size(), c.partial_bytes);
+    EXPECT_EQ(drives.ReadFile("C/SPIELE/SCHACH.EXE"), "an archive from before");
+    EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C') / "SPIELE"), std::vector<std::string>{"SCHACH.EXE"});
+  }
+}
+
+TEST(PartialFileName, AnEightThreeNameBesideTheFinalOne) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\start.exe", "C:\\start.$$$"},
+      {"D:\\SPIELE\\SCHACH\\SCHACH.EXE", "D:\\SPIELE\\SCHACH\\SCHACH.$$$"},
+      {"C:\\SAMMLUNGEN.dat", "C:\\SAMMLUNG.$$$"},
+      {"C:\\LIESMICH", "C:\\LIESMICH.$$$"},
+      {"A:X.TAR.GZ", "A:X.$$$"},
+      {"C:\\ALT.$$$", "C:\\ALT.$$%"},
+  };
+  for (const auto& [final_name, partial] : cases) {
+    Text255 text;
+    install_test::Put(text, final_name);
+    EXPECT_EQ(Str(PartialFileName(text)), partial) << final_name;
   }
 }
 

@@ -1,6 +1,8 @@
 // Helpers for the installer's tests: install.dat from a readable description, a scratch
 // medium with drives, and the key scripts that lead through the installer's screens.
 #pragma once
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +73,14 @@ inline void ListKeys(const std::string& keys_on_list) {
 // screen as it stands at that wait. The missing key is the expected end of the run.
 inline void RunUntilKeysRunOut() {
   EXPECT_NONFATAL_FAILURE(headless::RunProgram(InstallMain, {}), "waits for a key");
+}
+
+// The names in a host directory, sorted.
+inline std::vector<std::string> DirectoryNames(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The cells of a row that carry a red background (the bar, error dialogs).

@@ -1,8 +1,6 @@
 // The start menu: the question, the refusal, and the files written on drive C.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "install_test_support.h"
 #include "platform/host/file_faults.h"
 #include "start/menu_data_file.h"
@@ -223,10 +221,7 @@ TEST_F(StartMenu, SecondBuildReplacesTheFirst) {
   ScriptInstalls({{2, "d"}}, 4);  // the bar is still on entry 4
   headless::Keys("ij q");
   EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(drives.Drive('C'))) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"START.EXE", "sammlung.DAT"}));
+  EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), (std::vector<std::string>{"START.EXE", "sammlung.DAT"}));
   EXPECT_EQ(drives.ReadFile("C/START.EXE"), "new menu");
   EXPECT_EQ(drives.ReadFile("C/sammlung.DAT"),
             "Spielesammlung\r\n"
@@ -235,9 +230,11 @@ TEST_F(StartMenu, SecondBuildReplacesTheFirst) {
             "Go \x84\r\nGO\r\nD:\\SPIELE\\GO\\\r\n");
 }
 
+// A menu that cannot be written whole leaves the one from before as it was.
 TEST_F(StartMenu, FullDriveCWhileWritingTheDataFileIsARunTimeError) {
   headless::ScratchDrives drives("C");
   drives.WriteFile("medium/install.dat", CatalogueBytes("Ein langer Titel", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
+  drives.WriteFile("C/X.dat", "the menu from before");
   drives.Start();
   headless::Key(13);
   ScriptInstalls({{1, ""}});
@@ -250,12 +247,16 @@ TEST_F(StartMenu, FullDriveCWhileWritingTheDataFileIsARunTimeError) {
   // The progress box was up while the file was written.
   EXPECT_EQ(headless::Text(30, 10, 20), " Installation läuft ");
   EXPECT_EQ(headless::Text(30, 12, 19), "Erstelle Start-Menü");
+  EXPECT_EQ(drives.ReadFile("C/X.dat"), "the menu from before");
+  EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), (std::vector<std::string>{"X.dat"}));
 }
 
+// The start menu that stood there before still runs after a copy that did not fit.
 TEST_F(StartMenu, FullDriveCWhileCopyingEndsThroughTheDialog) {
   headless::ScratchDrives drives("C");
   drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
   drives.WriteFile("medium/smenue.exe", std::string(3000, 'm'));
+  drives.WriteFile("C/start.exe", "the start menu from before");
   drives.Start();
   headless::Key(13);
   ScriptInstalls({{1, ""}});
@@ -264,6 +265,8 @@ TEST_F(StartMenu, FullDriveCWhileCopyingEndsThroughTheDialog) {
   EXPECT_EQ(headless::RunProgram(InstallMain, {}), 101);
   host::ResetFaults();
   EXPECT_NE(headless::RowText(14).find("Fehler beim Schreiben auf Diskette/Festplatte."), std::string::npos);
+  EXPECT_EQ(drives.ReadFile("C/start.exe"), "the start menu from before");
+  EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), (std::vector<std::string>{"start.exe"}));
 }
 
 }  // namespace

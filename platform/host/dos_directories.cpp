@@ -1,9 +1,11 @@
 // The DOS drive and directory calls over the host drive table.
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/host/cp437_names.h"
 #include "platform/host/dos_paths.h"
+#include "platform/host/file_faults.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -31,10 +33,13 @@ uint16_t DosChangeDirectory(TextView path) {
   if (uint16_t code = host::ResolveDosPath(path, target)) return code;
   std::vector<std::string> components = target.components;
   if (!target.name.empty()) {
+    std::string found = target.existing;
     struct stat info;
-    if (!target.Exists() || stat(target.HostPath().c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 3;
-    components.push_back(target.existing);
+    if (!target.Exists() || host::StatEntry(target, info) != 0 || !S_ISDIR(info.st_mode)) return 3;
+    components.push_back(found);
   }
+  // Only the names are kept: every later use walks them again from the drive's root.
+  host::BetweenCheckAndUse();
   host::DriveDirectory(target.drive) = components;
   return 0;
 }
@@ -43,7 +48,9 @@ uint16_t DosMakeDirectory(TextView path) {
   host::DosPath target;
   if (uint16_t code = host::ResolveDosPath(path, target)) return code;
   if (target.name.empty() || target.Exists()) return 5;
-  if (mkdir(target.HostPath().c_str(), 0777) != 0) return errno == ENOSPC ? 5 : host::DosErrorFromErrno(errno);
+  host::BetweenCheckAndUse();
+  if (mkdirat(target.Directory(), target.name.c_str(), 0777) != 0)
+    return errno == ENOSPC ? 5 : host::DosErrorFromErrno(errno);
   return 0;
 }
 

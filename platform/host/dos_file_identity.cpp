@@ -12,7 +12,7 @@ bool StatExistingFile(TextView name, struct stat& info) {
   if (IsPrinterName(name)) return false;
   DosPath path;
   if (ResolveDosPath(name, path) != 0 || path.name.empty() || !path.Exists()) return false;
-  return stat(path.HostPath().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return StatEntry(path, info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace

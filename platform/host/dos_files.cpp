@@ -71,11 +71,6 @@ uint16_t Adopt(int fd, bool write_protected, uint8_t drive, platform::FileHandle
   return 0;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Checked before the host file is touched, so that a full table never truncates a file.
 bool TableFull() { return FreeSlot() < 0; }
 
@@ -101,15 +96,17 @@ uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
   if (uint16_t code = host::ResolveDosPath(name, path)) return code;
   if (path.name.empty()) return 5;
   if (!path.Exists()) return 2;
-  std::string host_path = path.HostPath();
+  struct stat info;
+  if (uint16_t code = host::StatEntry(path, info)) return code;
   // A directory is no file: DOS answers access denied.
-  if (host::IsDirectory(host_path)) return 5;
+  if (S_ISDIR(info.st_mode)) return 5;
   if (host::TableFull()) return 4;
   int flags = mode == AccessMode::kRead ? O_RDONLY : mode == AccessMode::kWrite ? O_WRONLY : O_RDWR;
-  int fd = open(host_path.c_str(), flags | O_CLOEXEC);
+  host::BetweenCheckAndUse();
+  int fd = host::OpenEntry(path, flags);
   bool write_protected = false;
   if (fd < 0 && errno == EROFS) {
-    fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = host::OpenEntry(path, O_RDONLY);
     write_protected = true;
   }
   if (fd < 0) return host::DosErrorFromErrno(errno);
@@ -123,18 +120,22 @@ uint16_t DosCreate(TextView name, FileHandle& handle) {
   host::DosPath path;
   if (uint16_t code = host::ResolveDosPath(name, path)) return code;
   if (path.name.empty()) return 5;
-  std::string host_path = path.HostPath();
-  if (path.Exists() && host::IsDirectory(host_path)) return 5;
+  struct stat info;
+  if (path.Exists()) {
+    if (uint16_t code = host::StatEntry(path, info)) return code;
+    if (S_ISDIR(info.st_mode)) return 5;
+  }
   if (host::TableFull()) return 4;
+  host::BetweenCheckAndUse();
   int fd;
   if (path.Exists()) {
     // Replacing keeps the file that is there, with its spelling and mode; a program stays or
     // becomes runnable for whoever may read it (within the umask), as a new one would be.
-    fd = open(host_path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    fd = host::OpenEntry(path, O_RDWR | O_TRUNC);
     if (fd >= 0 && host::IsProgramName(path.name)) host::MakeRunnable(fd);
   } else {
     mode_t mode = host::IsProgramName(path.name) ? 0777 : 0666;
-    fd = open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    fd = openat(path.Directory(), path.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   }
   if (fd < 0) return errno == ENOSPC ? 5 : host::DosErrorFromErrno(errno);
   return host::Adopt(fd, false, path.drive, handle);
@@ -212,10 +213,11 @@ uint16_t DosDelete(TextView name) {
   if (uint16_t code = host::ResolveDosPath(name, path)) return code;
   if (path.name.empty()) return 5;
   if (!path.Exists()) return 2;
-  std::string host_path = path.HostPath();
+  // The entry itself goes, a link as a link: deleting never follows one.
   struct stat info;
-  if (lstat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 5;
-  if (unlink(host_path.c_str()) != 0) return host::DosErrorFromErrno(errno);
+  if (fstatat(path.Directory(), path.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) return 5;
+  host::BetweenCheckAndUse();
+  if (unlinkat(path.Directory(), path.existing.c_str(), 0) != 0) return host::DosErrorFromErrno(errno == EISDIR ? EACCES : errno);
   return 0;
 }
 
@@ -237,7 +239,7 @@ uint16_t DosFindFile(TextView name) {
   if (code) return 2;
   if (path.name.empty() || !path.Exists()) return 18;
   struct stat info;
-  if (stat(path.HostPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 18;
+  if (host::StatEntry(path, info) != 0 || !S_ISREG(info.st_mode)) return 18;
   return 0;
 }
 

@@ -3,10 +3,12 @@
 // platforms and by the POSIX child launcher.
 #pragma once
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/host/unique_fd.h"
 #include "platform/text.h"
 
 namespace host {
@@ -22,20 +24,36 @@ void SetCurrentDrive(uint8_t drive);
 // A drive's current directory below its root, as host names.
 std::vector<std::string>& DriveDirectory(uint8_t drive);
 
+// A DOS path resolved to open handles: every directory on the way is held open from the
+// drive's root down, each one reached from the one before without following a link, so that
+// what was checked is what is used. Links that stay inside the drive are followed by the
+// layer itself; one that leads outside, or nowhere, is refused.
 struct DosPath {
   uint8_t drive = 0;
-  // The host directory that holds the last name, and its names below the drive root.
-  std::string directory;
+  // The names below the drive root as the program reached them (its DOS current directory
+  // when it changes there): the host names, links not followed.
   std::vector<std::string> components;
   // The last name as the program spelled it (UTF-8); empty when the path ends in a directory
   // ("C:\", "SPIELE\", "..").
   std::string name;
-  // The host name of the entry that matches name (the exact spelling first, then any case);
-  // empty when there is none.
+  // The host name of the entry that matches name in Directory() (the exact spelling first,
+  // then any case); empty when there is none. After FollowEntry: the entry a link leads to.
   std::string existing;
 
-  std::string HostPath() const;  // directory/existing, else directory/name, else directory
   bool Exists() const { return !existing.empty(); }
+  // The open directory that holds the last name.
+  int Directory() const { return steps.back().fd.Get(); }
+  // The entry's host path. Only for starting a program, which the host takes by path; every
+  // other use goes through the open handles.
+  std::string ProgramPath() const;
+
+  struct Step {
+    UniqueFd fd;
+    std::string name;  // the host name in the step before
+  };
+  std::vector<Step> steps;  // steps[0] is the drive's root
+  std::string real_root;    // the root as the host spells it, for links with absolute targets
+  std::string named_root;   // the root as DOSDRIVE_x names it
 };
 
 // Resolves a DOS path relative to its drive's current directory. Every directory on the way
@@ -43,8 +61,21 @@ struct DosPath {
 // leads nowhere, is refused with 5.
 uint16_t ResolveDosPath(TextView path, DosPath& out);
 
-// The entry of host_directory whose name matches utf8_name: the exact spelling, else the
-// first in sorted order that equals it in any case.
+// While the entry is a link, moves on to the entry that it leads to: 0; 5 when it leads
+// outside the drive or nowhere.
+uint16_t FollowEntry(DosPath& path);
+// The status of the entry, links followed.
+uint16_t StatEntry(DosPath& path, struct stat& info);
+// Opens the entry (links followed inside the drive) with flags; a link swapped in between is
+// followed and checked again. The descriptor, or -1 with errno set.
+int OpenEntry(DosPath& path, int flags);
+// The directory that the path names, held open: the one that holds the last name, or the
+// last name itself when it is a directory. 0, or 3 when it is none.
+uint16_t OpenNamedDirectory(DosPath& path, UniqueFd& directory);
+
+// The entry of a directory whose name matches utf8_name: the exact spelling, else the first
+// in sorted order that equals it in any case.
+bool FindAnyCaseAt(int directory, const std::string& utf8_name, std::string& found);
 bool FindAnyCase(const std::string& host_directory, const std::string& utf8_name, std::string& found);
 
 // Closes every open DOS handle: a new program run starts with none, as a DOS process does.

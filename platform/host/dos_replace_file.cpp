@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/host/dos_paths.h"
+#include "platform/host/file_faults.h"
 #include "platform/host/printer.h"
 #include "platform/host/program_mode.h"
 #include "platform/platform.h"
@@ -19,20 +20,27 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
   if (uint16_t code = host::ResolveDosPath(to, target)) return code;
   if (source.name.empty() || target.name.empty()) return 5;
   if (!source.Exists()) return 2;
-  std::string source_path = source.HostPath();
-  std::string target_path = target.HostPath();
   struct stat info;
-  if (lstat(source_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 5;
+  if (fstatat(source.Directory(), source.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    return 5;
   bool replacing = target.Exists();
   struct stat old_info;
-  if (replacing && (stat(target_path.c_str(), &old_info) != 0 || S_ISDIR(old_info.st_mode))) return 5;
+  if (replacing) {
+    // The mode of the file that a link in its place leads to; the rename replaces the entry.
+    host::DosPath followed;
+    if (host::ResolveDosPath(to, followed) != 0 || host::StatEntry(followed, old_info) != 0 || S_ISDIR(old_info.st_mode))
+      return 5;
+  }
   // The new file takes the old one's mode; a program stays or becomes runnable.
-  int fd = open(source_path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = host::OpenEntry(source, O_RDONLY);
   if (fd < 0) return host::DosErrorFromErrno(errno);
   if (replacing) fchmod(fd, old_info.st_mode & 07777);
   if (host::IsProgramName(replacing ? target.existing : target.name)) host::MakeRunnable(fd);
   close(fd);
-  if (rename(source_path.c_str(), target_path.c_str()) != 0) return errno == EXDEV ? 17 : host::DosErrorFromErrno(errno);
+  host::BetweenCheckAndUse();
+  const std::string& target_name = replacing ? target.existing : target.name;
+  if (renameat(source.Directory(), source.existing.c_str(), target.Directory(), target_name.c_str()) != 0)
+    return errno == EXDEV ? 17 : host::DosErrorFromErrno(errno);
   return 0;
 }
 

@@ -146,15 +146,22 @@ void DrivesInit() {
   table.current = medium;
 }
 
-std::string CurrentHostDirectory() {
+uint16_t OpenCurrentDirectory(UniqueFd& directory) {
   EnsureInitialised();
   DosPath here;
   static const uint8_t kDot = '.';
-  if (ResolveDosPath(TextView{&kDot, 1}, here) == 0) return here.directory;
-  const Drive& entry = Table().drives[Table().current];
-  std::string path = entry.root;
-  for (const auto& name : entry.directory) path += "/" + name;
-  return path;
+  if (uint16_t code = ResolveDosPath(TextView{&kDot, 1}, here)) return code;
+  return OpenNamedDirectory(here, directory);
+}
+
+std::string CurrentHostDirectory() {
+  UniqueFd directory;
+  if (OpenCurrentDirectory(directory) != 0) return {};
+  char buffer[PATH_MAX];
+  std::string link = "/proc/self/fd/" + std::to_string(directory.Get());
+  ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
+  return std::string(buffer, static_cast<size_t>(length));
 }
 
 void ExportDrives() {

@@ -7,4 +7,10 @@ FileFaults& Faults() {
   return faults;
 }
 
+void BetweenCheckAndUse() {
+  std::function<void()> hook = std::move(Faults().between_check_and_use);
+  Faults().between_check_and_use = nullptr;
+  if (hook) hook();
+}
+
 }  // namespace host

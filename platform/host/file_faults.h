@@ -2,6 +2,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <functional>
+
 namespace host {
 
 struct FileFaults {
@@ -12,9 +14,14 @@ struct FileFaults {
   // Negative: never.
   int64_t reads_before_error = -1;
   uint16_t read_error = 0;
+  // Runs once, at the next point where the layer has checked a path and is about to use it
+  // (open, create, delete, make or change a directory, start a child), so that a test can
+  // swap a component for a link at the worst moment.
+  std::function<void()> between_check_and_use;
 };
 
 FileFaults& Faults();
 inline void ResetFaults() { Faults() = FileFaults{}; }
+void BetweenCheckAndUse();
 
 }  // namespace host

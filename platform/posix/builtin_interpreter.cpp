@@ -27,9 +27,10 @@ bool FindOnDrives(const std::string& word, std::string& host_path) {
     if (name.size() > 255) return false;
     host::DosPath path;
     TextView view{reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint8_t>(name.size())};
-    if (host::ResolveDosPath(view, path) != 0 || !path.Exists()) continue;
-    if (IsRegularFile(path.HostPath())) {
-      host_path = path.HostPath();
+    struct stat info;
+    if (host::ResolveDosPath(view, path) != 0 || !path.Exists() || host::StatEntry(path, info) != 0) continue;
+    if (S_ISREG(info.st_mode)) {
+      host_path = path.ProgramPath();
       return true;
     }
   }

@@ -14,6 +14,7 @@
 #include "platform/host/cp437_names.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/drives.h"
+#include "platform/host/file_faults.h"
 #include "platform/platform.h"
 #include "platform/posix/builtin_interpreter.h"
 
@@ -67,8 +68,9 @@ uint16_t ResolveProgram(const std::string& program, std::string& host_path) {
   if (uint16_t code = host::ResolveDosPath(view, path)) return code;
   if (path.name.empty()) return 5;
   if (!path.Exists()) return 2;
-  if (stat(path.HostPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 5;
-  host_path = path.HostPath();
+  if (uint16_t code = host::StatEntry(path, info)) return code;
+  if (!S_ISREG(info.st_mode)) return 5;
+  host_path = path.ProgramPath();
   return 0;
 }
 
@@ -93,14 +95,14 @@ bool LooksLikeScript(const char* path) {
 
 // In the child: default signal handling, the start directory, then the program itself (or
 // /bin/sh reading it, for a script without "#!"). Only async-signal-safe calls after fork.
-[[noreturn]] void StartChild(const std::string& directory, char* const* argv, char* const* shell_argv, int report) {
+[[noreturn]] void StartChild(int directory, char* const* argv, char* const* shell_argv, int report) {
   struct sigaction standard = {};
   standard.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) sigaction(signal_number, &standard, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (chdir(directory.c_str()) != 0) ReportAndExit(report, ENOTDIR);  // the directory is gone: 3
+  if (fchdir(directory) != 0) ReportAndExit(report, ENOTDIR);  // the directory is gone: 3
   execv(argv[0], argv);
   int error = errno;
   if (error == ENOEXEC && LooksLikeScript(argv[0])) {
@@ -144,7 +146,9 @@ uint16_t Run(const std::string& host_path, const std::vector<std::string>& argum
   for (auto& text : shell_texts) shell_argv.push_back(text.data());
   shell_argv.push_back(nullptr);
 
-  std::string directory = host::CurrentHostDirectory();
+  // The directory checked is the directory entered: the child changes into the open handle.
+  host::UniqueFd directory;
+  if (uint16_t code = host::OpenCurrentDirectory(directory)) return code;
   host::ExportDrives();
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return 4;
@@ -153,10 +157,11 @@ uint16_t Run(const std::string& host_path, const std::vector<std::string>& argum
   child_default.sa_handler = SIG_DFL;
   struct sigaction previous_child;
   sigaction(SIGCHLD, &child_default, &previous_child);
+  host::BetweenCheckAndUse();
   pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
-    StartChild(directory, argv.data(), shell_argv.data(), report[1]);
+    StartChild(directory.Get(), argv.data(), shell_argv.data(), report[1]);
   }
   close(report[1]);
   uint16_t result = 0;

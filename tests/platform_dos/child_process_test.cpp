@@ -142,6 +142,42 @@ TEST_F(ChildProcess, AVanishedDosDirectoryIsPathNotFound) {
   EXPECT_TRUE(Record().empty());
 }
 
+// The current directory swapped for a link that leads out: after the change into it, or as the
+// child is about to start there. The child starts inside the drive, or not at all.
+TEST_F(ChildProcess, AChildNeverStartsInADirectoryOutsideItsDrive) {
+  Program("c/PROG/WHERE.BAT", "#!/bin/sh\npwd -P > \"$RECORD_FILE\"\n");
+  auto swap = [this] {
+    fs::rename(Path("c/Work"), Path("c/Work.alt"));
+    fs::create_directory_symlink(Path("outside"), Path("c/Work"));
+  };
+  struct Case {
+    const char* name;
+    bool swap_at_start;
+  } cases[] = {{"after the change", false}, {"at the start", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("c/Work"));
+    fs::remove_all(Path("c/Work.alt"));
+    fs::create_directories(Path("c/Work"));
+    fs::create_directories(Path("outside"));
+    ASSERT_EQ(platform::DosChangeDirectory(Dos("C:\\WORK")), 0);
+    if (c.swap_at_start) {
+      host::Faults().between_check_and_use = swap;
+    } else {
+      swap();
+    }
+    uint16_t code = DosExecute(Dos("C:\\PROG\\WHERE.BAT"), Dos(""));
+    std::vector<std::string> lines = Record();
+    if (c.swap_at_start) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(lines, std::vector<std::string>{Path("c/Work.alt").string()});
+    } else {
+      EXPECT_EQ(code, 5);
+      EXPECT_TRUE(lines.empty()) << lines.front();
+    }
+  }
+}
+
 TEST_F(ChildProcess, AnEmptyComspecRunsNothing) {
   setenv("COMSPEC", "", 1);
   Text255 comspec;

@@ -1,5 +1,7 @@
 // DOS paths on the host: separators, "." and "..", names in any case, code page 437, and the
 // wall around each drive.
+#include <functional>
+
 #include "tests/platform_dos/scratch.h"
 
 namespace dos_test {
@@ -77,6 +79,74 @@ TEST_F(DosPaths, SymbolicLinksOutOfTheDriveAreRefused) {
   EXPECT_EQ(Read("outside/loot.txt"), "loot");
   EXPECT_EQ(ReadWhole("INNER\\README.TXT", content), 0);
   EXPECT_EQ(content, "readme");
+}
+
+TEST_F(DosPaths, LinksThatStayInsideTheDriveLeadToTheirTargets) {
+  fs::create_directory_symlink(Path("c/Spiele"), Path("c/absolut"));  // an absolute target inside
+  fs::create_symlink("Spiele/Readme.TXT", Path("c/kurz.txt"));
+  fs::create_directory_symlink("../Spiele", Path("c/Spiele/wieder"));
+  struct Case {
+    const char* name;
+  } cases[] = {{"ABSOLUT\\README.TXT"}, {"KURZ.TXT"}, {"SPIELE\\WIEDER\\WIEDER\\README.TXT"}, {"C:\\absolut\\..\\kurz.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string content;
+    EXPECT_EQ(ReadWhole(c.name, content), 0);
+    EXPECT_EQ(content, "readme");
+  }
+  EXPECT_EQ(WriteWhole("KURZ.TXT", "neu"), 0);
+  EXPECT_EQ(Read("c/Spiele/Readme.TXT"), "neu");
+  EXPECT_EQ(DosChangeDirectory(Dos("ABSOLUT")), 0);
+  EXPECT_EQ(CurrentDirectory(), "absolut");
+  EXPECT_EQ(WriteWhole("NEU.TXT", "x"), 0);
+  EXPECT_TRUE(Exists("c/Spiele/NEU.TXT"));
+  EXPECT_EQ(platform::DosDelete(Dos("C:\\KURZ.TXT")), 0);  // the link goes, not its target
+  EXPECT_FALSE(Exists("c/kurz.txt"));
+  EXPECT_TRUE(Exists("c/Spiele/Readme.TXT"));
+}
+
+// Another process swaps a directory on the way, or the file itself, for a link that leads out,
+// after the layer has checked the path and before it uses it.
+TEST_F(DosPaths, ALinkSwappedInAfterTheCheckNeverReachesOutside) {
+  enum class Swap { kDirectory, kFile };
+  struct Case {
+    const char* name;
+    Swap swap;
+    std::function<void()> operation;
+  } cases[] = {
+      {"open", Swap::kFile, [] { std::string content; ReadWhole("C:\\WORK\\FILE.TXT", content); EXPECT_NE(content, "outside"); }},
+      {"open below", Swap::kDirectory, [] { std::string content; ReadWhole("C:\\WORK\\FILE.TXT", content); EXPECT_NE(content, "outside"); }},
+      {"replace", Swap::kFile, [] { WriteWhole("C:\\WORK\\FILE.TXT", "planted"); }},
+      {"replace below", Swap::kDirectory, [] { WriteWhole("C:\\WORK\\FILE.TXT", "planted"); }},
+      {"create", Swap::kDirectory, [] { WriteWhole("C:\\WORK\\NEW.TXT", "planted"); }},
+      {"delete", Swap::kFile, [] { platform::DosDelete(Dos("C:\\WORK\\FILE.TXT")); }},
+      {"delete below", Swap::kDirectory, [] { platform::DosDelete(Dos("C:\\WORK\\FILE.TXT")); }},
+      {"make directory", Swap::kDirectory, [] { DosMakeDirectory(Dos("C:\\WORK\\NEU")); }},
+      {"change directory", Swap::kDirectory, [] {
+         DosChangeDirectory(Dos("C:\\WORK"));
+         WriteWhole("NEW.TXT", "planted");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Path("c/Work"));
+    fs::remove_all(Path("c/Work.alt"));
+    fs::remove_all(Path("outside"));
+    Write("c/Work/file.txt", "inside");
+    Write("outside/file.txt", "outside");
+    DosChangeDirectory(Dos("C:\\"));
+    host::Faults().between_check_and_use = [this, swap = c.swap] {
+      fs::path moved = swap == Swap::kDirectory ? Path("c/Work.alt") : Path("c/Work/file.alt");
+      fs::path swapped = swap == Swap::kDirectory ? Path("c/Work") : Path("c/Work/file.txt");
+      fs::path outside = swap == Swap::kDirectory ? Path("outside") : Path("outside/file.txt");
+      fs::rename(swapped, moved);
+      fs::create_symlink(outside, swapped);
+    };
+    c.operation();
+    EXPECT_FALSE(host::Faults().between_check_and_use) << "the operation came to its use";
+    EXPECT_EQ(Names("outside"), std::vector<std::string>{"file.txt"});
+    EXPECT_EQ(Read("outside/file.txt"), "outside");
+  }
 }
 
 TEST_F(DosPaths, NamesAreFoundInAnyCaseTheExactSpellingFirst) {

@@ -1,0 +1,21 @@
+#include "platform/dos/dos_calls.h"
+
+uint16_t dos_psp_segment;
+volatile uint16_t dos_critical_error;
+
+namespace dos {
+
+uint16_t DosCall(Registers& r) {
+  dos_critical_error = 0;
+  if (!Int21(r)) return 0;
+  return dos_critical_error != 0 ? dos_critical_error : r.ax;
+}
+
+DosName ToDosName(TextView text) {
+  DosName name;
+  for (uint8_t i = 0; i < text.length; ++i) name.chars[i] = static_cast<char>(text.chars[i]);
+  name.chars[text.length] = 0;
+  return name;
+}
+
+}  // namespace dos

@@ -1,0 +1,82 @@
+// The DOS and BIOS services as the DOS platform calls them: software interrupts with their
+// registers, far memory through FS, and DOS names as zero-terminated strings.
+#pragma once
+#include <stdint.h>
+
+#include "platform/text.h"
+
+// Kept by the start-up code and the critical-error handler.
+extern "C" uint16_t dos_psp_segment;
+extern "C" volatile uint16_t dos_critical_error;
+
+namespace dos {
+
+struct Registers {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+};
+
+// int 21h; true when DOS reports an error (carry set).
+inline bool Int21(Registers& r) {
+  bool carry;
+  asm volatile("int $0x21"
+               : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+               :
+               : "memory");
+  return carry;
+}
+
+// int 21h with the DOS error code as result: 0, the code in AX, or 150 + the critical-error
+// number when the call failed through the critical-error handler.
+uint16_t DosCall(Registers& r);
+
+inline void Int10(Registers& r) {
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"  // old BIOSes lose BP on scrolling
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+               :
+               : "memory", "cc");
+}
+
+inline uint8_t FarRead(uint16_t segment, uint32_t offset) {
+  uint8_t value;
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "r"(offset) : "memory");
+  return value;
+}
+
+inline uint16_t FarRead16(uint16_t segment, uint32_t offset) {
+  uint16_t value;
+  asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(value) : "r"(segment), "r"(offset) : "memory");
+  return value;
+}
+
+inline void FarWrite(uint16_t segment, uint32_t offset, uint8_t value) {
+  asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)" : : "r"(segment), "r"(offset), "q"(value) : "memory");
+}
+
+// Offsets below 64 KB from the segment; count bytes in one go.
+inline void FarCopyIn(uint16_t segment, uint16_t offset, const uint8_t* from, uint16_t count) {
+  uint32_t to = offset, source = reinterpret_cast<uintptr_t>(from), n = count;
+  asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb\n\tpopw %%es"
+               : "+D"(to), "+S"(source), "+c"(n)
+               : "r"(segment)
+               : "memory");
+}
+
+inline void FarCopyOut(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count) {
+  uint32_t target = reinterpret_cast<uintptr_t>(to), source = offset, n = count;
+  asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+               : "+D"(target), "+S"(source), "+c"(n)
+               : "r"(segment)
+               : "memory");
+}
+
+// A DOS name: the text's characters and a zero; a text that holds a zero ends there.
+struct DosName {
+  char chars[256];
+};
+DosName ToDosName(TextView text);
+
+inline uint16_t NearOffset(const void* pointer) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+}  // namespace dos

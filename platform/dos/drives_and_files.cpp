@@ -1,0 +1,155 @@
+// Drives, directories and files through int 21h.
+#include "platform/dos/dos_calls.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The disk transfer area for finding files: the default one in the PSP holds the command tail.
+uint8_t find_buffer[43];
+
+uint16_t NameCall(uint16_t ax, TextView name, uint16_t cx = 0) {
+  dos::DosName asciiz = dos::ToDosName(name);
+  dos::Registers r;
+  r.ax = ax;
+  r.cx = cx;
+  r.dx = dos::NearOffset(asciiz.chars);
+  return dos::DosCall(r);
+}
+
+uint16_t HandleCall(uint16_t ax, platform::FileHandle handle) {
+  dos::Registers r;
+  r.ax = ax;
+  r.bx = static_cast<uint16_t>(handle);
+  return dos::DosCall(r);
+}
+
+uint16_t Seek(platform::FileHandle handle, uint8_t origin, uint32_t distance, uint32_t& position) {
+  dos::Registers r;
+  r.ax = static_cast<uint16_t>(0x4200 | origin);
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = static_cast<uint16_t>(distance >> 16);
+  r.dx = static_cast<uint16_t>(distance);
+  uint16_t code = dos::DosCall(r);
+  position = (uint32_t{r.dx} << 16) | r.ax;
+  return code;
+}
+
+uint16_t OpenResult(uint16_t code, const dos::Registers& r, platform::FileHandle& handle) {
+  handle = code == 0 ? static_cast<platform::FileHandle>(r.ax) : platform::FileHandle{-1};
+  return code;
+}
+
+}  // namespace
+
+namespace platform {
+
+uint8_t DosCurrentDrive() {
+  dos::Registers r;
+  r.ax = 0x1900;
+  dos::Int21(r);
+  return static_cast<uint8_t>(r.ax & 0xFF);
+}
+
+void DosSelectDrive(uint8_t drive) {
+  dos::Registers r;
+  r.ax = 0x0E00;
+  r.dx = drive;
+  dos::Int21(r);
+}
+
+uint16_t DosCurrentDirectory(uint8_t drive, Text255& path) {
+  char buffer[64];
+  dos::Registers r;
+  r.ax = 0x4700;
+  r.dx = drive;
+  r.si = dos::NearOffset(buffer);
+  path.Clear();
+  uint16_t code = dos::DosCall(r);
+  if (code != 0) return code;
+  for (uint8_t i = 0; i < sizeof buffer && buffer[i] != 0; ++i) path.Append(static_cast<uint8_t>(buffer[i]));
+  return 0;
+}
+
+uint16_t DosChangeDirectory(TextView path) { return NameCall(0x3B00, path); }
+uint16_t DosMakeDirectory(TextView path) { return NameCall(0x3900, path); }
+
+uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
+  dos::DosName asciiz = dos::ToDosName(name);
+  dos::Registers r;
+  r.ax = static_cast<uint16_t>(0x3D00 | static_cast<uint8_t>(mode));
+  r.dx = dos::NearOffset(asciiz.chars);
+  uint16_t code = dos::DosCall(r);
+  return OpenResult(code, r, handle);
+}
+
+uint16_t DosCreate(TextView name, FileHandle& handle) {
+  dos::DosName asciiz = dos::ToDosName(name);
+  dos::Registers r;
+  r.ax = 0x3C00;
+  r.cx = 0;  // a plain file
+  r.dx = dos::NearOffset(asciiz.chars);
+  uint16_t code = dos::DosCall(r);
+  return OpenResult(code, r, handle);
+}
+
+uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
+  dos::Registers r;
+  r.ax = 0x3F00;
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = count;
+  r.dx = dos::NearOffset(buffer);
+  uint16_t code = dos::DosCall(r);
+  done = code == 0 ? r.ax : 0;
+  return code;
+}
+
+uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
+  dos::Registers r;
+  r.ax = 0x4000;
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = count;
+  r.dx = dos::NearOffset(buffer);
+  uint16_t code = dos::DosCall(r);
+  done = code == 0 ? r.ax : 0;
+  return code;
+}
+
+uint16_t DosClose(FileHandle handle) { return HandleCall(0x3E00, handle); }
+uint16_t DosDelete(TextView name) { return NameCall(0x4100, name); }
+
+uint16_t DosFileSize(FileHandle handle, uint32_t& size) {
+  size = 0;
+  uint32_t here = 0, end = 0, back = 0;
+  uint16_t code = Seek(handle, 1, 0, here);
+  if (code == 0) code = Seek(handle, 2, 0, end);
+  if (code == 0) code = Seek(handle, 0, here, back);
+  if (code == 0) size = end;
+  return code;
+}
+
+uint16_t DosFindFile(TextView name) {
+  dos::Registers r;
+  r.ax = 0x1A00;
+  r.dx = dos::NearOffset(find_buffer);
+  dos::Int21(r);
+  return NameCall(0x4E00, name, 0);
+}
+
+uint16_t DosDeviceInfo(FileHandle handle, uint16_t& info) {
+  dos::Registers r;
+  r.ax = 0x4400;
+  r.bx = static_cast<uint16_t>(handle);
+  uint16_t code = dos::DosCall(r);
+  info = code == 0 ? r.dx : 0;
+  return code;
+}
+
+uint16_t DosSetDeviceInfo(FileHandle handle, uint16_t info) {
+  dos::Registers r;
+  r.ax = 0x4401;
+  r.bx = static_cast<uint16_t>(handle);
+  r.dx = static_cast<uint16_t>(info & 0xFF);  // DOS wants DH clear
+  return dos::DosCall(r);
+}
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+// The command line, the environment, children, memory blocks, the interrupt vectors and the
+// end of the program.
+#include "platform/dos/dos_calls.h"
+#include "platform/dos/dos_console.h"
+#include "platform/dos/dos_platform.h"
+#include "platform/platform.h"
+
+extern "C" {
+uint16_t dos_data_segment();
+uint16_t dos_set_vector(uint16_t number, uint16_t segment, uint16_t offset);
+uint16_t dos_execute(const char* program, void* parameter_block);
+void dos_divide_error_entry();
+void dos_break_entry();
+void dos_critical_error_entry();
+void dos_divide_error();
+}
+
+namespace {
+
+constexpr uint16_t kTailOffset = 0x80;
+constexpr uint16_t kEnvironmentOffset = 0x2C;
+constexpr uint16_t kFirstFcb = 0x5C;
+constexpr uint16_t kSecondFcb = 0x6C;
+constexpr uint16_t kDivisionByZero = 200;
+
+// The command tail as the program found it, before anything could overwrite the PSP.
+Text<127> command_tail;
+
+struct Vector {
+  uint8_t number;
+  void (*handler)();
+  uint16_t found_segment;
+  uint16_t found_offset;
+};
+Vector vectors[] = {
+    {0x00, dos_divide_error_entry, 0, 0},
+    {0x1B, dos_break_entry, 0, 0},
+    {0x23, dos_break_entry, 0, 0},
+    {0x24, dos_critical_error_entry, 0, 0},
+};
+bool vectors_taken = false;
+void (*divide_error_report)(uint16_t) = nullptr;
+
+uint16_t CodeSegment() {
+  uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+bool IsBlank(uint8_t ch) { return ch == ' ' || ch == '\t'; }
+
+// The index-th word of the tail (1-based), or an empty text.
+void TailWord(uint8_t index, Text255& value) {
+  value.Clear();
+  uint8_t position = 0, found = 0;
+  while (position < command_tail.length) {
+    while (position < command_tail.length && IsBlank(command_tail.chars[position])) ++position;
+    if (position >= command_tail.length) break;
+    ++found;
+    while (position < command_tail.length && !IsBlank(command_tail.chars[position])) {
+      if (found == index) value.Append(command_tail.chars[position]);
+      ++position;
+    }
+    if (found == index) return;
+  }
+}
+
+uint8_t UpperCase(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch; }
+
+struct [[gnu::packed]] ExecParameters {
+  uint16_t environment;  // 0: a copy of ours
+  uint16_t tail_offset, tail_segment;
+  uint16_t first_fcb_offset, first_fcb_segment;
+  uint16_t second_fcb_offset, second_fcb_segment;
+};
+
+}  // namespace
+
+extern "C" void dos_divide_error() {
+  if (divide_error_report) divide_error_report(kDivisionByZero);
+  platform::Exit(static_cast<uint8_t>(kDivisionByZero));
+}
+
+namespace dos {
+
+void RunProgram(void (*entry)(), void (*report_run_time_error)(uint16_t)) {
+  uint8_t length = FarRead(dos_psp_segment, kTailOffset);
+  if (length > 126) length = 126;
+  for (uint8_t i = 0; i < length; ++i) command_tail.Append(FarRead(dos_psp_segment, kTailOffset + 1u + i));
+  divide_error_report = report_run_time_error;
+  ConsoleFromBios();
+  platform::TakeOverInterruptVectors();
+  entry();
+  platform::Exit(0);
+}
+
+}  // namespace dos
+
+namespace platform {
+
+uint8_t DosArgumentCount() {
+  uint8_t count = 0;
+  Text255 word;
+  for (;;) {
+    TailWord(static_cast<uint8_t>(count + 1), word);
+    if (word.Empty()) return count;
+    ++count;
+  }
+}
+
+void DosArgument(uint8_t index, Text255& value) { TailWord(index, value); }
+
+bool DosEnvironment(TextView name, Text255& value) {
+  value.Clear();
+  uint16_t segment = dos::FarRead16(dos_psp_segment, kEnvironmentOffset);
+  if (segment == 0) return false;
+  // NAME=value entries, each ending in a zero byte; an empty entry ends the list.
+  uint16_t offset = 0;
+  while (offset < 0x8000 && dos::FarRead(segment, offset) != 0) {
+    uint8_t i = 0;
+    while (i < name.length && UpperCase(dos::FarRead(segment, offset + i)) == UpperCase(name.chars[i])) ++i;
+    bool match = i == name.length && dos::FarRead(segment, offset + i) == '=';
+    if (match) {
+      offset = static_cast<uint16_t>(offset + i + 1);
+      for (uint8_t ch; (ch = dos::FarRead(segment, offset)) != 0 && value.length < Text255::kCapacity; ++offset)
+        value.Append(ch);
+      return true;
+    }
+    while (dos::FarRead(segment, offset) != 0) ++offset;
+    ++offset;
+  }
+  return false;
+}
+
+uint16_t DosExecute(TextView program, TextView tail) {
+  dos::DosName name = dos::ToDosName(program);
+  uint8_t tail_bytes[128];
+  uint8_t length = tail.length > 126 ? 126 : tail.length;
+  tail_bytes[0] = length;
+  for (uint8_t i = 0; i < length; ++i) tail_bytes[1 + i] = tail.chars[i];
+  tail_bytes[1 + length] = 13;
+  uint16_t data = dos_data_segment();
+  ExecParameters parameters{0, dos::NearOffset(tail_bytes), data, kFirstFcb, dos_psp_segment, kSecondFcb,
+                            dos_psp_segment};
+  dos::PlaceBiosCursor();
+  dos_critical_error = 0;
+  uint16_t code = dos_execute(name.chars, &parameters);
+  if (code != 0 && dos_critical_error != 0) code = dos_critical_error;
+  dos::BiosCursorLost();
+  return code;
+}
+
+uint16_t DosAllocate(uint16_t paragraphs, MemoryBlock& block) {
+  dos::Registers r;
+  r.ax = 0x4800;
+  r.bx = paragraphs;
+  uint16_t code = dos::DosCall(r);
+  block = code == 0 ? r.ax : kNoMemoryBlock;
+  return code;
+}
+
+uint16_t DosFree(MemoryBlock block) {
+  uint16_t code;
+  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es\n\tjc 1f\n\txorw %%ax, %%ax\n1:"
+               : "=a"(code)
+               : "r"(block), "a"(uint16_t{0x4900})
+               : "memory", "cc");
+  return code;
+}
+
+void BlockCopyIn(MemoryBlock block, uint32_t offset, const uint8_t* from, uint16_t count) {
+  dos::FarCopyIn(static_cast<uint16_t>(block + (offset >> 4)), static_cast<uint16_t>(offset & 15), from, count);
+}
+
+void BlockCopyOut(MemoryBlock block, uint32_t offset, uint8_t* to, uint16_t count) {
+  dos::FarCopyOut(static_cast<uint16_t>(block + (offset >> 4)), static_cast<uint16_t>(offset & 15), to, count);
+}
+
+void HandBackInterruptVectors() {
+  if (!vectors_taken) return;
+  for (const Vector& vector : vectors) dos_set_vector(vector.number, vector.found_segment, vector.found_offset);
+  vectors_taken = false;
+}
+
+void TakeOverInterruptVectors() {
+  if (vectors_taken) return;
+  uint16_t code_segment = CodeSegment();
+  for (Vector& vector : vectors) {
+    uint16_t segment, offset;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
+                 : "=c"(segment), "=b"(offset)
+                 : "a"(static_cast<uint16_t>(0x3500 | vector.number))
+                 : "memory");
+    vector.found_segment = segment;
+    vector.found_offset = offset;
+    dos_set_vector(vector.number, code_segment, dos::NearOffset(reinterpret_cast<const void*>(vector.handler)));
+  }
+  vectors_taken = true;
+}
+
+void Exit(uint8_t code) {
+  HandBackInterruptVectors();
+  dos::PlaceBiosCursor();
+  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
+  __builtin_unreachable();
+}
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+// The entry point and the interrupt entry points of a DOS program, and the calls that must
+// change segment registers or the stack. The C++ code runs with DS = ES = SS = the data
+// segment, the high half of ESP zero and the direction flag clear.
+        .code16
+
+        .section .text.dos_start, "ax"
+        .globl _start
+_start:
+        mov     %ds, %bx                // the loader hands over the PSP in DS
+        mov     %ss, %ax                // and the data segment in SS (from the header)
+        mov     %ax, %ds
+        mov     %ax, %es
+        mov     %ax, %cs:data_segment
+        movl    $__stack_top, %esp
+        cld
+        mov     $__bss_start, %di       // DOS does not clear what lies beyond the image
+        mov     $__bss_end, %cx
+        sub     %di, %cx
+        xor     %al, %al
+        rep stosb
+        mov     %bx, dos_psp_segment
+        // Give back everything past the stack, so that children find it free.
+        mov     %ss, %ax
+        sub     %bx, %ax
+        add     $__data_paragraphs, %ax
+        mov     %bx, %es
+        mov     %ax, %bx
+        mov     $0x4A, %ah
+        int     $0x21
+        mov     %ds, %ax
+        mov     %ax, %es
+        calll   main
+        mov     $0x4C, %ah              // main does not come back; if it does, its code
+        int     $0x21
+
+        .text
+data_segment:
+        .word   0
+saved_ss:
+        .word   0
+saved_esp:
+        .long   0
+
+// The segment of the data, for C++ code that needs it as a number.
+        .globl  dos_data_segment
+dos_data_segment:
+        mov     %cs:data_segment, %ax
+        movzwl  %ax, %eax
+        retl
+
+// Divide error: the run-time error report, on our own segments.
+        .globl  dos_divide_error_entry
+dos_divide_error_entry:
+        mov     %cs:data_segment, %ax
+        mov     %ax, %ds
+        mov     %ax, %es
+        cli
+        mov     %ax, %ss
+        movzwl  %sp, %esp
+        sti
+        cld
+        calll   dos_divide_error
+1:      hlt
+        jmp     1b
+
+// Ctrl-Break (BIOS) and Ctrl-C (DOS): ignored.
+        .globl  dos_break_entry
+dos_break_entry:
+        iret
+
+// Critical error: the error number (DI low byte) is kept as 150 + the number for the call
+// that failed, and DOS is told to fail that call, so the user never sees a prompt.
+        .globl  dos_critical_error_entry
+dos_critical_error_entry:
+        push    %ds
+        push    %ax
+        mov     %cs:data_segment, %ax
+        mov     %ax, %ds
+        mov     %di, %ax
+        xor     %ah, %ah
+        add     $150, %ax
+        mov     %ax, dos_critical_error
+        pop     %ax
+        pop     %ds
+        mov     $3, %al
+        iret
+
+// uint16_t dos_set_vector(uint16_t number, uint16_t segment, uint16_t offset)
+        .globl  dos_set_vector
+dos_set_vector:
+        push    %ds
+        movb    6(%esp), %al
+        movw    10(%esp), %cx
+        movw    14(%esp), %dx
+        mov     %cx, %ds
+        mov     $0x25, %ah
+        int     $0x21
+        pop     %ds
+        xorl    %eax, %eax
+        retl
+
+// uint16_t dos_execute(const char* program, void* parameter_block): int 21h AX=4B00h.
+// Returns 0 or the DOS error code. DOS may lose every register but CS:IP across the call.
+        .globl  dos_execute
+dos_execute:
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        push    %ds
+        push    %es
+        movl    24(%esp), %edx
+        movl    28(%esp), %ebx
+        mov     %ss, %cs:saved_ss
+        movl    %esp, %cs:saved_esp
+        mov     $0x4B00, %ax
+        int     $0x21
+        cli
+        mov     %cs:saved_ss, %ss
+        movl    %cs:saved_esp, %esp
+        sti
+        cld
+        pop     %es
+        pop     %ds
+        jc      1f
+        xor     %ax, %ax
+1:      movzwl  %ax, %eax
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        retl
+        .section .note.GNU-stack, "", @progbits

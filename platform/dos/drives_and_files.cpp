@@ -34,6 +34,20 @@ uint16_t Seek(platform::FileHandle handle, uint8_t origin, uint32_t distance, ui
   return code;
 }
 
+constexpr uint8_t kFoundAttribute = 21;  // in the disk transfer area after AH=4Eh
+constexpr uint8_t kDirectory = 0x10;
+constexpr uint8_t kDevice = 0x40;
+
+// The canonical name of int 21h AH=60h (drive, full path, upper case) into out.
+bool Truename(TextView name, char (&out)[128]) {
+  dos::DosName asciiz = dos::ToDosName(name);
+  dos::Registers r;
+  r.ax = 0x6000;
+  r.si = dos::NearOffset(asciiz.chars);
+  r.di = dos::NearOffset(out);  // ES:DI, and ES is DS
+  return dos::DosCall(r) == 0;
+}
+
 uint16_t OpenResult(uint16_t code, const dos::Registers& r, platform::FileHandle& handle) {
   handle = code == 0 ? static_cast<platform::FileHandle>(r.ax) : platform::FileHandle{-1};
   return code;
@@ -133,6 +147,29 @@ uint16_t DosFindFile(TextView name) {
   r.dx = dos::NearOffset(find_buffer);
   dos::Int21(r);
   return NameCall(0x4E00, name, 0);
+}
+
+bool DosSameFile(TextView first, TextView second) {
+  char first_truename[128], second_truename[128];
+  if (!Truename(first, first_truename) || !Truename(second, second_truename)) return false;
+  for (uint8_t i = 0; i < sizeof first_truename; ++i) {
+    if (first_truename[i] != second_truename[i]) return false;
+    if (first_truename[i] == 0) break;
+  }
+  if (DosFindFile(first) != 0) return false;
+  return (find_buffer[kFoundAttribute] & (kDirectory | kDevice)) == 0;
+}
+
+uint16_t DosReplaceFile(TextView from, TextView to) {
+  uint16_t code = DosDelete(to);
+  if (code != 0 && code != 2) return code;  // 2: there was none to replace
+  dos::DosName old_name = dos::ToDosName(from);
+  dos::DosName new_name = dos::ToDosName(to);
+  dos::Registers r;
+  r.ax = 0x5600;
+  r.dx = dos::NearOffset(old_name.chars);
+  r.di = dos::NearOffset(new_name.chars);  // ES:DI, and ES is DS
+  return dos::DosCall(r);
 }
 
 uint16_t DosDeviceInfo(FileHandle handle, uint16_t& info) {

@@ -39,6 +39,7 @@ Vector vectors[] = {
     {0x24, dos_critical_error_entry, 0, 0},
 };
 bool vectors_taken = false;
+uint16_t child_return_code = 0;
 void (*divide_error_report)(uint16_t) = nullptr;
 
 uint16_t CodeSegment() {
@@ -146,9 +147,18 @@ uint16_t DosExecute(TextView program, TextView tail) {
   dos_critical_error = 0;
   uint16_t code = dos_execute(name.chars, &parameters);
   if (code != 0 && dos_critical_error != 0) code = dos_critical_error;
+  child_return_code = 0;
+  if (code == 0) {
+    dos::Registers r;
+    r.ax = 0x4D00;  // answered once per child: asked right here
+    dos::Int21(r);
+    child_return_code = r.ax;
+  }
   dos::BiosCursorLost();
   return code;
 }
+
+uint16_t DosChildReturnCode() { return child_return_code; }
 
 uint16_t DosAllocate(uint16_t paragraphs, MemoryBlock& block) {
   dos::Registers r;

@@ -20,15 +20,6 @@ void ShowBox(TextView title, TextView text) {
   SetForeground(15);
 }
 
-// The current drive and directory, upper case, ending in one backslash, as a target path is.
-Text255 DirectoryWithBackslash() {
-  Text255 current;
-  CurrentDriveAndDirectory(current);
-  Text255 directory = UpperCaseText(current);
-  if (directory.Last() != '\\') directory.Append('\\');
-  return directory;
-}
-
 // The copy under way: its source, and the new target beside the old one.
 platform::FileHandle copy_source = 0;
 FileReplacement copy_target;
@@ -85,6 +76,8 @@ void MakeDirectoryPath(TextView path) {
 
 void CopyFile(TextView source, TextView target) {
   if (platform::DosFindFile(source) != 0) return;
+  // A file copied onto itself is there already; replacing it would only put it at risk.
+  if (platform::DosSameFile(source, target)) return;
   ReportIoError(static_cast<int16_t>(platform::DosOpen(source, platform::AccessMode::kReadWrite, copy_source)));
   uint16_t created = BeginReplacement(copy_target, target);
   if (created != 0) {
@@ -131,14 +124,13 @@ void InstallByArchive(uint8_t index) {
   MakeDirectoryPath(TargetPath);
   Text<25> archive = ArchiveName(slot.ArchiveFile);
   ShowProgress(Cp437("kopiere Datei(en)"));
-  // A target directory that is the medium's own would have the copy replace, and then the
-  // delete remove, the archive on the medium itself: there it is run where it lies and kept.
-  bool archive_on_medium = TextEquals(UpperCaseText(TargetPath), DirectoryWithBackslash());
-  if (!archive_on_medium) {
-    Text255 copy_target = TargetPath;
-    copy_target.Append(archive);
-    CopyFile(archive, copy_target);
-  }
+  // A target directory that is the medium's own, however it is spelled, would have the copy
+  // replace, and then the delete remove, the archive on the medium itself: there it is run
+  // where it lies and kept.
+  Text255 copy_target = TargetPath;
+  copy_target.Append(archive);
+  bool archive_on_medium = platform::DosSameFile(archive, copy_target);
+  if (!archive_on_medium) CopyFile(archive, copy_target);
 
   Text255 target_directory = TargetPath;
   while (target_directory.Last() == '\\') target_directory.Chop();

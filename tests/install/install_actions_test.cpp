@@ -51,26 +51,45 @@ void ScriptSingleInstall(const std::string& drive_answer) {
   headless::Keys("q");
 }
 
-// Installing into the medium's own directory must not empty or delete the archive there.
+// Installing into the medium's own directory, however the catalogue spells it, must not
+// empty or delete the archive there.
 TEST_F(InstallActions, ArchiveWhoseTargetIsTheMediumItselfIsRunWhereItLiesAndKept) {
-  headless::ScratchDrives drives("CD");
-  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"a:\\", "Auf der Diskette", 1, "TOOL.EXE", "TOOL"}}));
-  drives.WriteFile("medium/TOOL.EXE", std::string(12345, 'z'));
-  drives.Start();
-  static std::string seen_bytes;
-  seen_bytes.clear();
-  headless::SetChildRunner([](headless::ChildCall& call) {
-    std::ifstream in(fs::path(call.host_directory) / "TOOL.EXE", std::ios::binary);
-    seen_bytes.assign(std::istreambuf_iterator<char>(in), {});
-  });
-  ScriptSingleInstall("");
-  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  struct Case {
+    const char* name;
+    std::string medium;  // the folder the installer starts in
+    std::string target_dir;
+    uint8_t drive;
+    std::string directory;
+  };
+  const Case cases[] = {
+      {"the medium's root", "medium", "a:\\", 0, ""},
+      {"its root spelled with a dot", "medium", "A:\\.", 0, ""},
+      {"a folder whose umlaut differs in case", "C/ÄRGER", "C:\\ärger", 2, "ÄRGER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    headless::ScratchDrives drives("CD");
+    std::string catalogue = CatalogueBytes("S", {Slot{Str(headless::Cp437Text(c.target_dir)), "Auf der Diskette", 1, "TOOL.EXE", "TOOL"}});
+    drives.WriteFile(c.medium + "/install.dat", catalogue);
+    drives.WriteFile(c.medium + "/TOOL.EXE", std::string(12345, 'z'));
+    drives.Start(c.medium);
+    static std::string seen_bytes;
+    seen_bytes.clear();
+    headless::SetChildRunner([](headless::ChildCall& call) {
+      std::ifstream in(fs::path(call.host_directory) / "TOOL.EXE", std::ios::binary);
+      seen_bytes.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    ScriptSingleInstall("");
+    EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
 
-  ASSERT_EQ(headless::Children().size(), 1u);
-  EXPECT_EQ(headless::Children()[0].drive, 0);
-  EXPECT_EQ(headless::Children()[0].directory, "");
-  EXPECT_EQ(seen_bytes, std::string(12345, 'z'));
-  EXPECT_EQ(drives.ReadFile("medium/TOOL.EXE"), std::string(12345, 'z'));
+    ASSERT_EQ(headless::Children().size(), 1u);
+    EXPECT_EQ(headless::Children()[0].drive, c.drive);
+    EXPECT_EQ(headless::Children()[0].directory, c.directory);
+    EXPECT_EQ(seen_bytes, std::string(12345, 'z'));
+    EXPECT_EQ(drives.ReadFile(c.medium + "/TOOL.EXE"), std::string(12345, 'z'));
+    EXPECT_EQ(install_test::DirectoryNames(drives.Root() / c.medium), (std::vector<std::string>{"TOOL.EXE", "install.dat"}));
+  }
 }
 
 TEST_F(InstallActions, ArchiveIsCopiedRunInItsDirectoryAndDeleted) {
@@ -281,6 +300,25 @@ TEST_F(InstallActions, CopyReadsWholeBlocksAndNoEmptyOneAtTheEnd) {
     if (!c.code) {
       EXPECT_EQ(drives.ReadFile("C/ZIEL.BIN"), bytes);
     }
+  }
+}
+
+// A file copied onto itself, by another spelling or another link, stays whole.
+TEST_F(InstallActions, CopyOntoItselfLeavesTheFile) {
+  const char* targets[] = {"C:\\.\\quelle.bin", "C:\\LINK.BIN"};
+  for (const char* target : targets) {
+    SCOPED_TRACE(target);
+    headless::Reset();
+    headless::ScratchDrives drives("C");
+    drives.WriteFile("C/QUELLE.BIN", std::string(25000, 'q'));
+    fs::create_hard_link(drives.Drive('C') / "QUELLE.BIN", drives.Drive('C') / "LINK.BIN");
+    drives.Start("C");
+    static Text255 target_name;
+    target_name = headless::Cp437Text(target);
+    EXPECT_EQ(headless::RunProgram([] { CopyFile(Cp437("QUELLE.BIN"), target_name); }, {}), 0);
+    EXPECT_EQ(drives.ReadFile("C/QUELLE.BIN"), std::string(25000, 'q'));
+    EXPECT_EQ(drives.ReadFile("C/LINK.BIN"), std::string(25000, 'q'));
+    EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), (std::vector<std::string>{"LINK.BIN", "QUELLE.BIN"}));
   }
 }
 

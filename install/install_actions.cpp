@@ -132,8 +132,7 @@ void InstallByArchive(uint8_t index) {
   bool archive_on_medium = platform::DosSameFile(archive, copy_target);
   if (!archive_on_medium) CopyFile(archive, copy_target);
 
-  Text255 target_directory = TargetPath;
-  while (target_directory.Last() == '\\') target_directory.Chop();
+  Text255 target_directory = WithoutTrailingBackslashes(TargetPath);
   Text255 saved;
   CurrentDriveAndDirectory(saved);
   ChangeDriveAndDirectory(target_directory);

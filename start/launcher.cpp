@@ -15,8 +15,7 @@ Text255 TrimmedDirectory(TextView directory) {
   Text255 trimmed;
   trimmed.Assign(directory);
   while (trimmed.Last() == ' ') trimmed.Chop();
-  while (trimmed.Last() == '\\') trimmed.Chop();
-  return trimmed;
+  return WithoutTrailingBackslashes(trimmed);
 }
 
 void LaunchEntry(uint8_t entry) {

@@ -5,7 +5,8 @@
 
 #include "platform/text.h"
 
-// The entry's directory without trailing spaces, then without trailing backslashes.
+// The entry's directory without trailing spaces, then without trailing backslashes; a root
+// keeps its backslash, so that the program runs in the root.
 Text255 TrimmedDirectory(TextView directory);
 // Entry number 1 to 30.
 void LaunchEntry(uint8_t entry);

@@ -37,3 +37,17 @@ void ChangeDriveAndDirectory(TextView path) {
   DirectoryStepOrFail(drive);
   DirectoryStepOrFail(path);
 }
+
+namespace {
+
+// "\\" or "X:\\".
+bool IsRoot(const Text255& path) { return path.length == 1 || (path.length == 3 && path.At(2) == ':'); }
+
+}  // namespace
+
+Text255 WithoutTrailingBackslashes(TextView path) {
+  Text255 trimmed;
+  trimmed.Assign(path);
+  while (trimmed.Last() == '\\' && !IsRoot(trimmed)) trimmed.Chop();
+  return trimmed;
+}

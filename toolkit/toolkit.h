@@ -95,3 +95,7 @@ uint16_t DirectoryStep(TextView path);
 void DirectoryStepOrFail(TextView path);
 // Two such steps: the first two characters of path (the drive), then the whole path.
 void ChangeDriveAndDirectory(TextView path);
+// The path without its trailing backslashes, except the one that makes a root: "D:\SPIELE\"
+// becomes "D:\SPIELE", "D:\" stays (as "D:" it would leave drive D in whatever directory
+// it was), "\\" becomes "\".
+Text255 WithoutTrailingBackslashes(TextView path);

@@ -92,6 +92,32 @@ TEST_F(InstallActions, ArchiveWhoseTargetIsTheMediumItselfIsRunWhereItLiesAndKep
   }
 }
 
+// A root on the medium's own drive is entered as the root: the archive runs there and its
+// copy goes, while the medium in C:\SETUP keeps its own.
+TEST_F(InstallActions, ArchiveForARootRunsInTheRootOfTheMediumsDrive) {
+  const std::pair<const char*, const char*> cases[] = {{"", "c"}, {"C:", ""}, {"c:\\", ""}};
+  for (const auto& [target_dir, drive_answer] : cases) {
+    SCOPED_TRACE(target_dir);
+    headless::Reset();
+    headless::ScratchDrives drives("CD");
+    drives.WriteFile("C/SETUP/install.dat", CatalogueBytes("S", {Slot{target_dir, "Leer", 1, "LEER.EXE", "LEER"}}));
+    drives.WriteFile("C/SETUP/LEER.EXE", "archive");
+    drives.Start("C/SETUP");
+    headless::SetChildRunner([](headless::ChildCall& call) {
+      std::ofstream(fs::path(call.host_directory) / "LEER.TXT") << "unpacked";
+    });
+    ScriptSingleInstall(drive_answer);
+    EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+    ASSERT_EQ(headless::Children().size(), 1u);
+    EXPECT_EQ(headless::Children()[0].drive, 2);
+    EXPECT_EQ(headless::Children()[0].directory, "");
+    EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), (std::vector<std::string>{"LEER.TXT", "SETUP"}));
+    EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C') / "SETUP"),
+              (std::vector<std::string>{"LEER.EXE", "install.dat"}));
+    EXPECT_EQ(ChosenDrive[1], 'C');
+  }
+}
+
 TEST_F(InstallActions, ArchiveIsCopiedRunInItsDirectoryAndDeleted) {
   headless::ScratchDrives drives("CD");
   drives.WriteFile("medium/install.dat",

@@ -123,9 +123,9 @@ TEST_F(Launcher, TrimmingTakesSpacesFirstThenBackslashes) {
     const char* trimmed;
   };
   const Case cases[] = {
-      {"D:\\SPIELE\\TETRIS\\", "D:\\SPIELE\\TETRIS"}, {"D:\\", "D:"},
+      {"D:\\SPIELE\\TETRIS\\", "D:\\SPIELE\\TETRIS"}, {"D:\\", "D:\\"},
       {"D:\\A\\  ", "D:\\A"},                         {"D:\\A \\", "D:\\A "},
-      {"D:\\A\\ \\ ", "D:\\A\\ "},                    {"\\\\", ""},
+      {"D:\\A\\ \\ ", "D:\\A\\ "},                    {"\\\\", "\\"},
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -135,18 +135,26 @@ TEST_F(Launcher, TrimmingTakesSpacesFirstThenBackslashes) {
   }
 }
 
-TEST_F(Launcher, DriveRootRunsInThatDrivesOwnCurrentDirectory) {
-  headless::ScratchDrives drives("CD");
-  StartWith(drives, {"Wurzel", "W", "D:\\"});
-  headless::Key(' ');
-  headless::Keys("q");
-  // Drive D's own current directory, as the user left it before starting the menu.
-  ASSERT_EQ(platform::DosChangeDirectory(Cp437("D:\\SPIELE")), 0);
+// A root runs the program in the root; a bare drive in that drive's own current directory.
+TEST_F(Launcher, DriveRootRunsInTheRootAndABareDriveWhereItStands) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"D:\\", ""}, {"D:\\\\", ""}, {"D:\\ ", ""}, {"D:", "SPIELE"},
+  };
+  for (const auto& [directory, directory_seen] : cases) {
+    SCOPED_TRACE(directory);
+    FreshMachine();
+    headless::ScratchDrives drives("CD");
+    StartWith(drives, {"Wurzel", "W", directory});
+    headless::Key(' ');
+    headless::Keys("q");
+    // Drive D's own current directory, as the user left it before starting the menu.
+    ASSERT_EQ(platform::DosChangeDirectory(Cp437("D:\\SPIELE")), 0);
 
-  EXPECT_EQ(headless::RunProgram(StartMain, {"SPIELE"}), 0);
-  ASSERT_EQ(headless::Children().size(), 1u);
-  EXPECT_EQ(headless::Children()[0].drive, 3);
-  EXPECT_EQ(headless::Children()[0].directory, "SPIELE");
+    EXPECT_EQ(headless::RunProgram(StartMain, {"SPIELE"}), 0);
+    ASSERT_EQ(headless::Children().size(), 1u);
+    EXPECT_EQ(headless::Children()[0].drive, 3);
+    EXPECT_EQ(headless::Children()[0].directory, directory_seen);
+  }
 }
 
 TEST_F(Launcher, FailedDirectoryChangeEndsWithItsCodeUnderTheHeader) {

@@ -55,4 +55,14 @@ TEST_F(DosDirectories, OneStepOfChangingDriveAndDirectory) {
   }
 }
 
+TEST(WithoutTrailingBackslashes, ARootKeepsItsBackslash) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"D:\\SPIELE\\", "D:\\SPIELE"}, {"D:\\SPIELE\\\\", "D:\\SPIELE"}, {"D:\\", "D:\\"},
+      {"D:\\\\\\", "D:\\"},           {"D:", "D:"},                     {"\\\\", "\\"},
+      {"SPIELE\\", "SPIELE"},           {"", ""},
+  };
+  for (const auto& [path, trimmed] : cases)
+    EXPECT_EQ(headless::Utf8(WithoutTrailingBackslashes(headless::Cp437Text(path))), trimmed) << path;
+}
+
 }  // namespace

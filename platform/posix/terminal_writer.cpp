@@ -38,6 +38,17 @@ void AppendNumber(std::string& out, int n) {
   while (length) out += digits[--length];
 }
 
+// How many blank cells must change before an erase (with the cursor move it may cost after
+// it) is shorter than sending them.
+constexpr int kCharacterEraseWorth = 8;
+constexpr int kLineEraseWorth = 4;
+// How many bytes a scroll must save before its four sequences are worth sending.
+constexpr int kScrollWorth = 20;
+// What a run of changed cells costs beyond its cells: a cursor move, often a colour.
+constexpr int kRunCost = 8;
+// How many more cells than a clear costs must change before the whole screen is cleared.
+constexpr int kClearWorth = 40;
+
 int Utf8Size(uint8_t ch) {
   const uint16_t cp = cp437::kGlyph[ch];
   return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
@@ -212,6 +223,22 @@ void TerminalWriter::BuildCells(host::ScreenModel& model) {
       const uint8_t attribute = model.colour[index * 2 + 1];
       Cell& shown = shadow_[index];
       if (shown.known && shown.ch == ch && shown.attribute == attribute) continue;
+      if (abilities_.erase_in_background && ch == ' ' && !Blinks(attribute)) {
+        // A run of blanks in one colour: erased in one sequence when enough of it must change.
+        int end = column;
+        int changing = 0;
+        for (; end < columns && model.colour[(row * kColumns + end) * 2] == ' ' &&
+               model.colour[(row * kColumns + end) * 2 + 1] == attribute;
+             ++end) {
+          const Cell& cell = shadow_[row * kColumns + end];
+          if (!cell.known || cell.ch != ' ' || cell.attribute != attribute) ++changing;
+        }
+        const bool to_line_end = end == kColumns && viewport_columns_ == kColumns;
+        if (changing >= (to_line_end ? kLineEraseWorth : kCharacterEraseWorth)) {
+          EraseTo(column, row, end - column, attribute, to_line_end);
+          continue;
+        }
+      }
       MoveTo(column, row);
       SetAttribute(attribute);
       AppendGlyph(ch);
@@ -225,6 +252,143 @@ void TerminalWriter::BuildCells(host::ScreenModel& model) {
   }
 }
 
+void TerminalWriter::EraseTo(int column0, int row0, int count, uint8_t attribute, bool to_line_end) {
+  MoveTo(column0, row0);
+  SetAttribute(attribute);
+  if (to_line_end) {
+    frame_ += "\x1b[K";
+  } else {
+    frame_ += "\x1b[";
+    AppendNumber(frame_, count);
+    frame_ += 'X';
+  }
+  for (int c = column0; c < column0 + count; ++c) shadow_[row0 * kColumns + c] = Cell{' ', attribute, true};
+}
+
+// The blank colour that most of the screen has, or -1 when no blank may be erased.
+int TerminalWriter::CommonBlank(const host::ScreenModel& model) const {
+  int counts[256] = {};
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const uint8_t attribute = model.colour[i * 2 + 1];
+    if (model.colour[i * 2] == ' ' && !Blinks(attribute)) ++counts[attribute];
+  }
+  int best = -1;
+  for (int a = 0; a < 256; ++a)
+    if (counts[a] > 0 && (best < 0 || counts[a] > counts[best])) best = a;
+  return best;
+}
+
+void TerminalWriter::ClearTo(host::ScreenModel& model) {
+  const int blank = CommonBlank(model);
+  if (blank < 0) {
+    frame_ += "\x1b[0m\x1b[2J";
+    attribute_known_ = false;
+    return;
+  }
+  SetAttribute(static_cast<uint8_t>(blank));
+  frame_ += "\x1b[2J";
+  for (Cell& cell : shadow_) cell = Cell{' ', static_cast<uint8_t>(blank), true};
+  std::memset(model.touched, 1, sizeof model.touched);
+}
+
+void TerminalWriter::BuildClear(host::ScreenModel& model) {
+  // Only over a screen the program drew all of: a clear would take a child's output away.
+  if (!abilities_.erase_in_background || !ExactlyTheScreen()) return;
+  for (const Cell& cell : shadow_)
+    if (!cell.known) return;
+  const int blank = CommonBlank(model);
+  if (blank < 0) return;
+  int changing = 0, after_clear = 0;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const uint8_t ch = model.colour[i * 2];
+    const uint8_t attribute = model.colour[i * 2 + 1];
+    if (shadow_[i].ch != ch || shadow_[i].attribute != attribute) ++changing;
+    if (ch != ' ' || attribute != blank) ++after_clear;
+  }
+  if (changing - after_clear > kClearWorth) ClearTo(model);
+}
+
+bool TerminalWriter::ShownRowIs(const host::ScreenModel& model, int model_row0, int shown_row0) const {
+  for (int c = 0; c < kColumns; ++c) {
+    const Cell& cell = shadow_[shown_row0 * kColumns + c];
+    const uint8_t* wanted = &model.colour[(model_row0 * kColumns + c) * 2];
+    if (!cell.known || cell.ch != wanted[0] || cell.attribute != wanted[1]) return false;
+  }
+  return true;
+}
+
+// Roughly the bytes that sending the row's changed cells takes: each cell, and a move and
+// perhaps a colour before each run of them.
+int TerminalWriter::RowCost(const host::ScreenModel& model, int row0) const {
+  int cost = 0;
+  bool in_run = false;
+  for (int c = 0; c < kColumns; ++c) {
+    const Cell& cell = shadow_[row0 * kColumns + c];
+    const uint8_t* wanted = &model.colour[(row0 * kColumns + c) * 2];
+    const bool differs = !cell.known || cell.ch != wanted[0] || cell.attribute != wanted[1];
+    if (differs) cost += in_run ? 1 : kRunCost;
+    in_run = differs;
+  }
+  return cost;
+}
+
+void TerminalWriter::BuildScrolls(host::ScreenModel& model) {
+  // A scroll moves whole terminal rows, so the DOS screen must span the terminal's width.
+  if (!abilities_.scroll_region || viewport_columns_ != kColumns) return;
+  const int rows = VisibleRows();
+  for (int pass = 0; pass < 4; ++pass) {
+    int best_gain = kScrollWorth, best_top = -1, best_bottom = -1;
+    bool best_up = true;
+    for (const bool up : {true, false}) {
+      // up: model row r is what terminal row r + 1 shows; down: what row r - 1 shows.
+      const int step = up ? 1 : -1;
+      for (int r = up ? 0 : 1; r < rows;) {
+        const int from = r + step;
+        if (from >= rows || !ShownRowIs(model, r, from)) {
+          ++r;
+          continue;
+        }
+        const int first = r;
+        int gain = 0;
+        for (; r < rows && r + step < rows && ShownRowIs(model, r, r + step); ++r) gain += RowCost(model, r);
+        const int last = r - 1;
+        // The row that comes in is blank and must be sent whole.
+        const int incoming = up ? last + 1 : first - 1;
+        gain -= kColumns + kRunCost - 1 - RowCost(model, incoming);
+        if (gain > best_gain) {
+          best_gain = gain;
+          best_up = up;
+          best_top = up ? first : first - 1;
+          best_bottom = up ? last + 1 : last;
+        }
+      }
+    }
+    if (best_top < 0) return;
+    Scroll(model, best_top, best_bottom, best_up);
+  }
+}
+
+void TerminalWriter::Scroll(host::ScreenModel& model, int top0, int bottom0, bool up) {
+  frame_ += "\x1b[";
+  AppendNumber(frame_, top0 + 1);
+  frame_ += ';';
+  AppendNumber(frame_, bottom0 + 1);
+  frame_ += "r\x1b[";
+  AppendNumber(frame_, (up ? bottom0 : top0) + 1);
+  frame_ += up ? "H\x1b" "D" : "H\x1b" "M";
+  frame_ += "\x1b[r";
+  // Setting the region homes the cursor on most terminals; where it ends is not relied on.
+  caret_known_ = false;
+  const int incoming = up ? bottom0 : top0;
+  if (up) {
+    std::memmove(&shadow_[top0 * kColumns], &shadow_[(top0 + 1) * kColumns], sizeof(Cell) * kColumns * (bottom0 - top0));
+  } else {
+    std::memmove(&shadow_[(top0 + 1) * kColumns], &shadow_[top0 * kColumns], sizeof(Cell) * kColumns * (bottom0 - top0));
+  }
+  for (int c = 0; c < kColumns; ++c) shadow_[incoming * kColumns + c].known = false;
+  std::memset(&model.touched[incoming * kColumns], 1, kColumns);
+}
+
 void TerminalWriter::Flush(host::ScreenModel& model) {
   BuildFrame(model);
   Send();
@@ -236,11 +400,18 @@ void TerminalWriter::BuildFrame(host::ScreenModel& model) {
   if (!visible && (!visibility_known_ || cursor_visible_)) frame_ += "\x1b[?25l";
   if (model.placed) {
     if (wipe_pending_) {
-      // Without the reset, terminals that erase in the current colours would paint it all.
-      frame_ += "\x1b[0m\x1b[2J";
-      attribute_known_ = false;
       wipe_pending_ = false;
+      if (abilities_.erase_in_background && ExactlyTheScreen()) {
+        ClearTo(model);
+      } else {
+        // Without the reset, terminals that erase in the current colours would paint it all.
+        frame_ += "\x1b[0m\x1b[2J";
+        attribute_known_ = false;
+      }
+    } else {
+      BuildClear(model);
     }
+    BuildScrolls(model);
     BuildCells(model);
     const int columns = viewport_columns_ < kColumns ? viewport_columns_ : kColumns;
     const int rows = viewport_rows_ < kRows ? viewport_rows_ : kRows;

@@ -18,8 +18,18 @@ class TerminalWriter {
   using Sink = std::function<void(const char* data, size_t size)>;
   static Sink FileSink(int fd);
 
+  // What the terminal can do beyond cursor addressing and colours, as its terminfo entry says.
+  struct Abilities {
+    // bce with ech, el and ed: erased cells take the current background, so blank runs and a
+    // cleared screen may go out as erase sequences.
+    bool erase_in_background = false;
+    // csr with ind and ri: rows moved up or down by one may go out as a scroll of a region.
+    bool scroll_region = false;
+  };
+
   explicit TerminalWriter(Sink sink);
 
+  void SetAbilities(const Abilities& abilities) { abilities_ = abilities; }
   void SetTrueColour(bool on) { true_colour_ = on; }
   // The terminal's size; cells beyond it are not sent until it grows again.
   void SetViewport(int columns, int rows);
@@ -54,6 +64,19 @@ class TerminalWriter {
 
   void BuildFrame(host::ScreenModel& model);
   void BuildCells(host::ScreenModel& model);
+  // Scrolls regions of the terminal where that saves sending their rows again.
+  void BuildScrolls(host::ScreenModel& model);
+  bool ShownRowIs(const host::ScreenModel& model, int model_row0, int shown_row0) const;
+  int RowCost(const host::ScreenModel& model, int row0) const;
+  void Scroll(host::ScreenModel& model, int top0, int bottom0, bool up);
+  // Clears the whole terminal in one blank colour where that saves more than it costs.
+  void BuildClear(host::ScreenModel& model);
+  void ClearTo(host::ScreenModel& model);
+  int CommonBlank(const host::ScreenModel& model) const;
+  void EraseTo(int column0, int row0, int count, uint8_t attribute, bool to_line_end);
+  bool ExactlyTheScreen() const { return viewport_columns_ == 80 && viewport_rows_ == 25; }
+  int VisibleColumns() const { return viewport_columns_ < 80 ? viewport_columns_ : 80; }
+  int VisibleRows() const { return viewport_rows_ < 25 ? viewport_rows_ : 25; }
   void MoveTo(int column0, int row0);
   void SetAttribute(uint8_t attribute);
   void AppendColour(bool foreground, uint8_t colour);
@@ -62,6 +85,7 @@ class TerminalWriter {
   void ForgetState();
 
   Sink sink_;
+  Abilities abilities_;
   std::string frame_;
   Cell shadow_[2000] = {};
   bool true_colour_ = false;

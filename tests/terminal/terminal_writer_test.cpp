@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -223,6 +224,165 @@ TEST_F(TerminalWriterTest, ASmallTerminalGetsWhatFitsAndTheRestWhenItGrows) {
   VirtualTerminal vt;
   vt.Replay(pty.Take());
   ExpectTerminalShowsModel(vt);
+}
+
+constexpr TerminalWriter::Abilities kPlainTerminal{false, false};
+constexpr TerminalWriter::Abilities kErasingTerminal{true, false};
+constexpr TerminalWriter::Abilities kScrollingTerminal{false, true};
+
+// A framed text window as the viewer has it: the frame on columns 1 and 80, text rows 3 to 22.
+void DrawTextLine(int row, int line) {
+  static const std::string words = "Die Sammlung enthaelt Spiele, Werkzeuge und Lernprogramme fuer jeden Tag. ";
+  std::string text = std::to_string(line) + " ";
+  for (size_t i = static_cast<size_t>(line) * 11; text.size() < 40 + static_cast<size_t>(line * 7 % 30); ++i)
+    text += words[i % words.size()];
+  WriteAt(3, row, "                                                                            ", 0x1F);
+  WriteAt(3, row, text.c_str(), 0x1E);
+}
+
+void DrawTextWindow(int first_line) {
+  host::Screen().attribute = 0x1F;
+  host::ScreenClear();
+  for (int row = 2; row <= 23; ++row) {
+    WriteAt(1, row, "\xBA", 0x1B);
+    WriteAt(80, row, "\xBA", 0x1B);
+  }
+  for (int row = 3; row <= 22; ++row) DrawTextLine(row, first_line + row - 3);
+  WriteAt(30, 24, "Ende", 0x70);
+  host::ScreenGoto(1, 25);
+}
+
+TEST_F(TerminalWriterTest, ErasingTerminalsGetBlankRunsAndClearsAsEraseSequences) {
+  struct Case {
+    TerminalWriter::Abilities abilities;
+    const char* first_frame_start;
+    const char* blank_run;
+    const char* blank_to_line_end;
+  } cases[] = {
+      {kErasingTerminal, "\x1b[0;97;44m\x1b[2J", "\x1b[7;10H\x1b[20X\x1b[8;40H\x1b[K", "\x1b[8;40H\x1b[K"},
+      // Without bce the erased cells would show the terminal's default colours: spaces, as ever.
+      {kPlainTerminal, "\x1b[0m\x1b[2J", "\x1b[7;10H\x1b[93m                    ", "\x1b[8;40H                                         "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.abilities.erase_in_background ? "bce" : "no bce");
+    host::ScreenReset();
+    TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
+    local.SetAbilities(c.abilities);
+    host::Screen().attribute = 0x1F;
+    host::ScreenClear();
+    for (int row = 5; row <= 9; ++row) WriteAt(1, row, std::string(80, 'x').c_str(), 0x1E);
+    host::ScreenGoto(1, 1);
+    local.Flush(host::Screen());
+    const std::string first = pty.Take();
+    EXPECT_EQ(first.rfind(c.first_frame_start, 0), 0u) << first.substr(0, 30);
+    VirtualTerminal vt;
+    vt.Replay(first);
+    ExpectTerminalShowsModel(vt);
+    EXPECT_EQ(vt.glyphs_written, c.abilities.erase_in_background ? 400 : 2000) << "the cleared screen's blanks are erased";
+
+    WriteAt(10, 7, "                    ", 0x1E);  // a run inside a row
+    WriteAt(40, 8, std::string(41, ' ').c_str(), 0x1E);  // a run to the right edge
+    host::ScreenGoto(1, 1);
+    local.Flush(host::Screen());
+    const std::string runs = pty.Take();
+    EXPECT_EQ(runs.rfind(c.blank_run, 0), 0u) << runs;
+    EXPECT_NE(runs.find(c.blank_to_line_end), std::string::npos) << runs;
+    vt.Replay(runs);
+    ExpectTerminalShowsModel(vt);
+
+    // The whole screen cleared to another colour, as at the end of a program.
+    host::Screen().attribute = 0x17;
+    host::ScreenClear();
+    local.Flush(host::Screen());
+    const std::string cleared = pty.Take();
+    if (c.abilities.erase_in_background) {
+      EXPECT_EQ(cleared, "\x1b[37m\x1b[2J");
+    } else {
+      EXPECT_EQ(cleared.find("\x1b[2J"), std::string::npos);
+      EXPECT_GT(cleared.size(), 400u);
+    }
+    vt.Replay(cleared);
+    ExpectTerminalShowsModel(vt);
+  }
+}
+
+TEST_F(TerminalWriterTest, AnEraseNeverPaintsBeyondTheDosScreen) {
+  writer.SetAbilities(kErasingTerminal);
+  writer.SetViewport(100, 30);
+  DrawSampleScreen();
+  writer.Flush(host::Screen());
+  const std::string first = pty.Take();
+  EXPECT_EQ(first.rfind("\x1b[0m\x1b[2J", 0), 0u) << "the wipe keeps the terminal's own colours outside";
+  WriteAt(40, 8, std::string(41, ' ').c_str(), 0x1E);
+  host::ScreenGoto(1, 1);
+  host::Screen().attribute = 0x17;
+  writer.Flush(host::Screen());
+  const std::string later = pty.Take();
+  EXPECT_EQ(later.find("\x1b[K"), std::string::npos) << "erasing the line would colour columns 81 to 100";
+  EXPECT_NE(later.find("\x1b[41X"), std::string::npos) << later;
+  VirtualTerminal vt(100, 30);
+  vt.Replay(first + later);
+  EXPECT_TRUE(vt.errors.empty()) << vt.errors.front();
+  EXPECT_EQ(vt.At(80, 7).background, -1);
+}
+
+// Rows that moved by one are scrolled in the terminal, however the program moved them: by a
+// BIOS scroll of the window or by writing each row again.
+TEST_F(TerminalWriterTest, RowsMovedByOneGoOutAsAScrollOfTheirRegion) {
+  enum Move { kBiosUp, kBiosDown, kRewrittenUp, kHalfWidth };
+  struct Case {
+    const char* name;
+    Move move;
+    TerminalWriter::Abilities abilities;
+    const char* scroll;  // null: no scroll at all
+  } cases[] = {
+      {"bios up", kBiosUp, kScrollingTerminal, "\x1b[3;22r\x1b[22H\x1b" "D\x1b[r"},
+      {"bios down", kBiosDown, kScrollingTerminal, "\x1b[3;22r\x1b[3H\x1bM\x1b[r"},
+      {"rewritten", kRewrittenUp, kScrollingTerminal, "\x1b[3;22r\x1b[22H\x1b" "D\x1b[r"},
+      // Only a part of each row moved: a scroll would move the rest too.
+      {"half width", kHalfWidth, kScrollingTerminal, nullptr},
+      {"no csr", kBiosUp, kPlainTerminal, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::ScreenReset();
+    TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
+    local.SetAbilities(c.abilities);
+    DrawTextWindow(1);
+    local.Flush(host::Screen());
+    VirtualTerminal vt;
+    vt.Replay(pty.Take());
+    switch (c.move) {
+      case kBiosUp:
+        host::ScreenScrollUp(0x1F, 2, 1, 21, 78);
+        DrawTextLine(22, 21);
+        break;
+      case kBiosDown:
+        host::ScreenScrollDown(0x1F, 2, 1, 21, 78);
+        DrawTextLine(3, 0);
+        break;
+      case kRewrittenUp:
+        for (int row = 3; row <= 22; ++row) DrawTextLine(row, row - 1);
+        break;
+      case kHalfWidth:
+        host::ScreenScrollUp(0x1F, 2, 1, 21, 39);
+        break;
+    }
+    host::ScreenGoto(1, 25);
+    local.Flush(host::Screen());
+    const std::string frame = pty.Take();
+    vt.glyphs_written = 0;
+    vt.Replay(frame);
+    ExpectTerminalShowsModel(vt);
+    if (c.scroll) {
+      EXPECT_EQ(frame.rfind(c.scroll, 0), 0u) << frame;
+      EXPECT_EQ(vt.scrolls, 1);
+      EXPECT_LE(vt.glyphs_written, 80) << "no more than the row that came in";
+    } else {
+      EXPECT_EQ(frame.find("\x1b[r"), std::string::npos) << frame;
+      EXPECT_EQ(vt.scrolls, 0);
+    }
+  }
 }
 
 TEST_F(TerminalWriterTest, TextBeforeThePlacementGoesOutAsPlainLines) {

@@ -1,9 +1,11 @@
 // A small terminal for the tests: replays the bytes the writer sends and keeps the grid they
 // leave, so that a test can compare every cell with the screen model. It knows only the
-// sequences the writer may send; anything else is recorded as an error.
+// sequences the writer may send; anything else is recorded as an error. It erases and scrolls
+// as a terminal with bce does, in the current colours.
 #pragma once
 #include <stdint.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,9 @@ class VirtualTerminal {
       if (b == '[') {
         state_ = kCsi;
         sequence_.clear();
+      } else if (b == 'D' || b == 'M') {
+        Index(b == 'D');
+        state_ = kGround;
       } else {
         errors.push_back("ESC " + std::string(1, static_cast<char>(b)));
         state_ = kGround;
@@ -95,6 +100,29 @@ class VirtualTerminal {
     if (column + 1 < columns_) ++column; else wrap_pending_ = true;
   }
 
+  // As a terminal with bce: erased cells take the pen's colours, not its blink.
+  void Erase(int from, int count) {
+    for (int i = from; i < from + count; ++i) cells_[i] = VtCell{U' ', foreground_, background_, false};
+  }
+
+  // Index (down) or reverse index (up); at the region's edge the region scrolls.
+  void Index(bool down) {
+    wrap_pending_ = false;
+    if (down ? row != bottom_ : row != top_) {
+      if (down ? row + 1 < rows_ : row > 0) row += down ? 1 : -1;
+      return;
+    }
+    ++scrolls;
+    const int width = columns_;
+    if (down) {
+      std::copy(cells_.begin() + (top_ + 1) * width, cells_.begin() + (bottom_ + 1) * width, cells_.begin() + top_ * width);
+      Erase(bottom_ * width, width);
+    } else {
+      std::copy_backward(cells_.begin() + top_ * width, cells_.begin() + bottom_ * width, cells_.begin() + (bottom_ + 1) * width);
+      Erase(top_ * width, width);
+    }
+  }
+
   std::vector<int> Parameters(const std::string& body) {
     std::vector<int> values;
     int value = 0;
@@ -137,11 +165,25 @@ class VirtualTerminal {
         break;
       case 'J':
         if (p[0] == 2) {
-          for (VtCell& cell : cells_) cell = VtCell{};
+          Erase(0, columns_ * rows_);
           ++wipes;
         } else {
           errors.push_back("CSI " + sequence_);
         }
+        break;
+      case 'K':
+        if (p[0] == 0) Erase(row * columns_ + column, columns_ - column);
+        else errors.push_back("CSI " + sequence_);
+        ++erases;
+        break;
+      case 'X':
+        Erase(row * columns_ + column, std::min(p[0] ? p[0] : 1, columns_ - column));
+        ++erases;
+        break;
+      case 'r':
+        top_ = (p.size() > 0 && p[0] ? p[0] : 1) - 1;
+        bottom_ = (p.size() > 1 && p[1] ? p[1] : rows_) - 1;
+        row = column = 0;
         break;
       case 'm':
         ++sgr_count;
@@ -173,11 +215,15 @@ class VirtualTerminal {
  public:
   int sgr_count = 0;
   int wipes = 0;
+  int erases = 0;
+  int scrolls = 0;
 
  private:
   enum State { kGround, kEscape, kCsi };
   int columns_;
   int rows_;
+  int top_ = 0;
+  int bottom_ = rows_ - 1;
   std::vector<VtCell> cells_;
   State state_ = kGround;
   std::string sequence_;

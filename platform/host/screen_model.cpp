@@ -65,7 +65,17 @@ void ScreenReset() {
   std::memset(screen.touched, 1, sizeof screen.touched);
   screen.ring_bell = nullptr;
   screen.write_unplaced = nullptr;
+  screen.first_placement = nullptr;
 }
+
+namespace {
+
+void Place() {
+  if (!screen.placed && screen.first_placement) screen.first_placement();
+  screen.placed = true;
+}
+
+}  // namespace
 
 void ScreenWrite(uint8_t ch) {
   if (!screen.placed && screen.write_unplaced) screen.write_unplaced(ch, screen.attribute);
@@ -103,16 +113,16 @@ void ScreenVideoWrite(uint16_t offset, uint8_t value) {
 
 void ScreenGoto(int16_t column, int16_t row) {
   if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
+  Place();
   screen.column = column;
   screen.row = row;
-  screen.placed = true;
 }
 
 void ScreenClear() {
+  Place();
   for (int r = 0; r < kRows; ++r) FillRow(r, 0, kColumns - 1, screen.attribute);
   screen.column = 1;
   screen.row = 1;
-  screen.placed = true;
 }
 
 void ScreenScrollUp(uint8_t fill_attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {

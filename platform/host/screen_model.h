@@ -25,6 +25,9 @@ struct ScreenModel {
   // Called for every character written while nothing is placed yet, before the model takes
   // it (the POSIX layer passes such text on as ordinary lines); may be null.
   void (*write_unplaced)(uint8_t ch, uint8_t attribute);
+  // Called once, just before the program first clears the screen or places the cursor (the
+  // POSIX layer checks there that it can draw at all); may be null.
+  void (*first_placement)();
 };
 
 ScreenModel& Screen();

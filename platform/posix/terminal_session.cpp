@@ -12,9 +12,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/host/screen_model.h"
 #include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal_entry.h"
 
 namespace posix {
 namespace {
@@ -315,12 +317,31 @@ namespace {
 // Before the program first clears or places anything, its text goes out as ordinary lines.
 void WriteUnplaced(uint8_t ch, uint8_t attribute) { S().writer.StreamCharacter(ch, attribute); }
 
+// The terminal is needed only once the program draws: a usage line goes out to a pipe too.
+// Where the screen cannot be shown, the user learns why before anything is drawn.
+void CheckTerminal() {
+  TerminalWriter::Abilities abilities;
+  std::string problem;
+  if (ReadTerminalEntry(kOutput, abilities, problem)) {
+    S().writer.SetAbilities(abilities);
+    return;
+  }
+  S().writer.ReleaseStream();
+  taken = 0;
+  RestoreMode();
+  const std::string message = std::string(program_invocation_short_name) + ": " + problem + "\n";
+  ssize_t ignored = write(2, message.data(), message.size());
+  (void)ignored;
+  std::exit(1);
+}
+
 }  // namespace
 
 void RunOnTerminal(void (*entry)()) {
   host::ScreenReset();
   host::Screen().ring_bell = RingBell;
   host::Screen().write_unplaced = WriteUnplaced;
+  host::Screen().first_placement = CheckTerminal;
   TakeTerminal();
   entry();
   EndProgram(0);

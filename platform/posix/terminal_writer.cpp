@@ -434,6 +434,13 @@ void TerminalWriter::Release(host::ScreenModel& model) {
   visibility_known_ = true;
 }
 
+void TerminalWriter::ReleaseStream() {
+  frame_ += kRestore;
+  Send();
+  attribute_known_ = false;
+  stream_coloured_ = false;
+}
+
 void TerminalWriter::Send() {
   if (frame_.empty()) return;
   sink_(frame_.data(), frame_.size());

@@ -52,6 +52,10 @@ class TerminalWriter {
   // Afterwards nothing is assumed about the terminal's colours or cursor.
   void Release(host::ScreenModel& model);
 
+  // Sends the lines streamed so far and the colours reset, and nothing else: the program ends
+  // before it has drawn anything.
+  void ReleaseStream();
+
   // Text that resets the colours and shows the cursor; safe to write from a signal handler.
   static constexpr const char kRestore[] = "\x1b[0m\x1b[?25h";
 

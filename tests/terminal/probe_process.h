@@ -21,11 +21,17 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace terminal_test {
 
 class ProbeProcess {
  public:
+  // Set in the probe's environment before it starts, after a fixed terminal type and locale
+  // (TERM=xterm, LANG=C.UTF-8); a null value removes the variable.
+  std::vector<std::pair<std::string, const char*>> environment;
+
   ~ProbeProcess() {
     if (probe_ > 0 && !exited_) kill(probe_, SIGKILL);
     if (pid_ > 0 && !exited_) {
@@ -58,6 +64,7 @@ class ProbeProcess {
         close(error_pipe[0]);
         close(error_pipe[1]);
         close(go[0]);
+        SetEnvironment();
         execl(TERMINAL_PROBE, TERMINAL_PROBE, mode, static_cast<char*>(nullptr));
         _exit(126);
       }
@@ -92,15 +99,27 @@ class ProbeProcess {
     return true;
   }
 
-  bool StartOnPipes(const char* mode, const std::string& input) {
+  // Input from a pipe; output to a pipe too, or to a pseudo-terminal.
+  bool StartOnPipes(const char* mode, const std::string& input, bool output_on_terminal = false) {
     int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err)) return false;
+    if (pipe(in) || pipe(err)) return false;
+    if (output_on_terminal) {
+      winsize size{25, 80, 0, 0};
+      if (openpty(&out[0], &out[1], nullptr, nullptr, &size) != 0) return false;
+      termios mode_bits;
+      tcgetattr(out[1], &mode_bits);
+      cfmakeraw(&mode_bits);  // the bytes as sent
+      tcsetattr(out[1], TCSANOW, &mode_bits);
+    } else if (pipe(out)) {
+      return false;
+    }
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
       dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      SetEnvironment();
       execl(TERMINAL_PROBE, TERMINAL_PROBE, mode, static_cast<char*>(nullptr));
       _exit(126);
     }
@@ -183,6 +202,17 @@ class ProbeProcess {
   }
 
  private:
+  void SetEnvironment() {
+    setenv("TERM", "xterm", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    for (const auto& [name, value] : environment) {
+      if (value) setenv(name.c_str(), value, 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
   void Drain() {
     char buffer[4096];
     bool terminal_open = true, errors_open = true;

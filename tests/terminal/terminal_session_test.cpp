@@ -6,6 +6,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/terminal/probe_process.h"
 #include "tests/terminal/virtual_terminal.h"
@@ -128,6 +131,19 @@ TEST(TerminalSession, StopAndContinueHandTheTerminalBackAndRepaint) {
   EXPECT_EQ(probe.WaitForExit(), 0);
 }
 
+// The probe's screen as far as a terminal of that size shows it: "ready" in yellow on blue.
+void ExpectProbeScreen(const VirtualTerminal& vt, int columns, int rows) {
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      SCOPED_TRACE(testing::Message() << "column " << column + 1 << " row " << row + 1);
+      const char32_t glyph = row == 0 && column < 5 ? static_cast<char32_t>("ready"[column]) : U' ';
+      ASSERT_EQ(vt.At(column, row).glyph, glyph);
+      ASSERT_EQ(vt.At(column, row).background, 44);
+    }
+  }
+  EXPECT_TRUE(vt.errors.empty()) << vt.errors.front();
+}
+
 TEST(TerminalSession, AResizeRepaintsWhatFitsTheTerminal) {
   ProbeProcess probe;
   StartWaiting(probe);
@@ -137,16 +153,14 @@ TEST(TerminalSession, AResizeRepaintsWhatFitsTheTerminal) {
   ASSERT_TRUE(probe.WaitForOutput("\x1b[?25l", mark));
   VirtualTerminal small(40, 10);
   small.Replay(probe.Output().substr(mark));
-  EXPECT_TRUE(small.errors.empty()) << small.errors.front();
-  EXPECT_EQ(small.glyphs_written, 400);
+  ExpectProbeScreen(small, 40, 10);
 
   mark = probe.Output().size();
   probe.Resize(80, 25);
   ASSERT_TRUE(probe.WaitForOutput("\x1b[?25l", mark));
   VirtualTerminal full;
   full.Replay(probe.Output().substr(mark));
-  EXPECT_EQ(full.glyphs_written, 2000);
-  EXPECT_EQ(full.At(0, 0).glyph, U'r');
+  ExpectProbeScreen(full, 80, 25);
   EXPECT_EQ(full.At(0, 0).foreground, 93);
   probe.Type("q");
   EXPECT_EQ(probe.WaitForExit(), 0);
@@ -154,12 +168,55 @@ TEST(TerminalSession, AResizeRepaintsWhatFitsTheTerminal) {
 
 TEST(TerminalSession, KeysFromAPipeAndItsEndCountsAsAHangUp) {
   ProbeProcess probe;
-  ASSERT_TRUE(probe.StartOnPipes("keys", "a\xC3\xB6\x1b[B\x1b"));
+  ASSERT_TRUE(probe.StartOnPipes("keys", "a\xC3\xB6\x1b[B\x1b", true));
   EXPECT_EQ(probe.WaitForExit(), 129);
   EXPECT_EQ(probe.Errors(), "READY\n61 94 00 50 1B ");
   const std::string output = probe.Output();
-  EXPECT_NE(output.find("ready"), std::string::npos) << "frames go out to a pipe too";
+  EXPECT_NE(output.find("ready"), std::string::npos);
   EXPECT_TRUE(EndsWith(output, kRestore));
+}
+
+// Where the screen cannot be shown the probe says why and ends before it draws; a usage line,
+// written before anything is drawn, still goes out to a pipe.
+TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, const char*>> environment;
+    bool output_on_terminal;
+    const char* message;
+  } cases[] = {
+      {"pipe", {}, false, "terminal_probe: standard output is not a terminal"},
+      {"dumb", {{"TERM", "dumb"}}, true, "terminal_probe: the terminal TERM=dumb cannot place the cursor"},
+      {"no TERM", {{"TERM", nullptr}}, true, "terminal_probe: TERM is not set"},
+      {"unknown TERM", {{"TERM", "kein-terminal"}}, true, "terminal_probe: the terminal type TERM=kein-terminal is unknown"},
+      {"LC_ALL", {{"LC_ALL", "de_DE.ISO-8859-1"}}, true,
+       "terminal_probe: LC_ALL=de_DE.ISO-8859-1 names the character set ISO-8859-1, but the screen is sent in UTF-8; "
+       "set LC_ALL to a UTF-8 locale"},
+      {"LC_CTYPE", {{"LC_CTYPE", "de_DE.iso88591"}}, true, "set LC_CTYPE to a UTF-8 locale"},
+      // LC_ALL decides before LANG.
+      {"LANG", {{"LANG", "de_DE.ISO-8859-15"}, {"LC_ALL", ""}}, true, "set LANG to a UTF-8 locale"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeProcess probe;
+    probe.environment = c.environment;
+    ASSERT_TRUE(probe.StartOnPipes("keys", "q", c.output_on_terminal));
+    EXPECT_EQ(probe.WaitForExit(), 1);
+    EXPECT_NE(probe.Errors().find(c.message), std::string::npos) << probe.Errors();
+    EXPECT_EQ(probe.Output(), kRestore) << "nothing drawn";
+  }
+  for (const char* locale : {"C", "POSIX", "de_DE.UTF-8", "en_US.utf8"}) {
+    SCOPED_TRACE(locale);
+    ProbeProcess probe;
+    probe.environment = {{"LC_ALL", locale}};
+    ASSERT_TRUE(probe.StartOnPipes("keys", "q", true));
+    EXPECT_EQ(probe.WaitForExit(), 0) << probe.Errors();
+    EXPECT_NE(probe.Output().find("ready"), std::string::npos);
+  }
+  ProbeProcess usage;
+  ASSERT_TRUE(usage.StartOnPipes("usage", ""));
+  EXPECT_EQ(usage.WaitForExit(), 1);
+  EXPECT_EQ(usage.Output(), "Aufruf: probe Datei\r\n" + kRestore);
 }
 
 // The probe works for 200 ms without a wait after drawing its box, then pauses half a second

@@ -1,0 +1,73 @@
+// The DOS programs themselves in DOSBox: what only the DOS platform does (the video memory,
+// the BIOS cursor and scrolling, the command tail, the environment's COMSPEC, a child through
+// int 21h AX=4B00h, the viewer's lines in a block outside the data segment).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/dos/dosbox_rig.h"
+
+namespace {
+
+using dosrig::Character;
+using dosrig::Extended;
+using dosrig::kMarker;
+
+std::string ProgramBytes(const std::string& name) {
+  std::ifstream in(std::string(DOS_PROGRAMS) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Lines(int n) {
+  std::string out;
+  for (int k = 1; k <= n; ++k) out += "Zeile " + std::to_string(k) + "\r\n";
+  return out;
+}
+
+TEST(DosPrograms, StartWithoutArgumentOrDataFileSaysSoAndEndsWithOne) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  // The screen that START leaves is read while PAUSE waits for a key.
+  dos.Keys({kMarker, Character(' '), kMarker, Character(' ')});
+  dos.Program("C:\\START.EXE");
+  dos.Line("PAUSE");
+  dos.Program("C:\\START.EXE FEHLT");
+  dos.Line("PAUSE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{1, 1}));
+  ASSERT_EQ(result.screens.size(), 2u);
+  EXPECT_NE(result.screens[0].Text().find("Syntax: START.EXE datafile"), std::string::npos) << result.screens[0].Text();
+  EXPECT_NE(result.screens[1].Text().find("FEHLT.DAT"), std::string::npos) << result.screens[1].Text();
+}
+
+TEST(DosPrograms, StartRunsAnEntryInItsDirectoryAndShowsTheOverviewFromItsBlock) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "SPIELE.DAT", "Spiele\r\nHallo sagen\r\nHALLO\r\nC:\\SPIEL\r\n");
+  dos.WriteFile('C', "SPIELE.TXT", Lines(100));
+  dos.WriteFile('C', "SPIEL/HALLO.BAT", "@ECHO OFF\r\nCD > GELAUFEN.TXT\r\n");
+  dos.Keys({kMarker, Character(13), kMarker, Character(' '), Character('u'), kMarker, Extended(0x51), kMarker,
+            Character(27), Character('q')});
+  dos.Program("C:\\START.EXE SPIELE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+  ASSERT_EQ(result.screens.size(), 4u);
+  EXPECT_NE(result.screens[0].Text().find("Hallo sagen"), std::string::npos) << result.screens[0].Text();
+  // The child ran through COMSPEC in the entry's directory.
+  EXPECT_EQ(dos.ReadFile('C', "SPIEL/GELAUFEN.TXT"), "C:\\SPIEL\r\n");
+  const dosrig::Screen& viewer = result.screens[2];
+  EXPECT_EQ(viewer.RowText(2), "Zeile 1") << viewer.Text();
+  EXPECT_EQ(viewer.RowText(24), "Zeile 23") << viewer.Text();
+  const dosrig::Screen& next_page = result.screens[3];
+  EXPECT_EQ(next_page.RowText(2), "Zeile 24") << next_page.Text();
+  EXPECT_EQ(next_page.cursor_column, 1);
+  EXPECT_EQ(next_page.cursor_row, 2);
+}
+
+}  // namespace

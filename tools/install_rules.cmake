@@ -1,25 +1,48 @@
-# cmake --install: the programs on PATH under names that shadow no system command, each with
-# its manual page. The two programs' targets are made elsewhere; the rules for them are added
-# once the whole project has been read, and only for targets that exist.
+# cmake --install, and the Debian package made from it: the programs on PATH under names that
+# shadow no system command, each with its gzip-compressed manual page, and the sample
+# collection's medium. The programs' targets are made in several directories, so the rules are
+# added once the whole project has been read, and only for targets that exist.
 include(GNUInstallDirs)
+find_program(GZIP_PROGRAM gzip REQUIRED)
 
-install(PROGRAMS $<TARGET_FILE:sammeldisk_catalog> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME sammeldisk-catalog)
-install(PROGRAMS $<TARGET_FILE:sammeldisk_pack> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME sammeldisk-pack)
-install(FILES ${PROJECT_SOURCE_DIR}/man/sammeldisk-catalog.1 ${PROJECT_SOURCE_DIR}/man/sammeldisk-pack.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# install(TARGETS) rather than the file, so that `cmake --install --strip` strips the program.
+function(sammeldisk_install_program target)
+  if(NOT TARGET ${target})
+    message(STATUS "Not installing ${target}: it is not built")
+    return()
+  endif()
+  get_target_property(name ${target} OUTPUT_NAME)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # -n leaves out the name and time, so the same page always gives the same bytes.
+  set(page ${PROJECT_BINARY_DIR}/man/${name}.1.gz)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_SOURCE_DIR}/man/${name}.1 > ${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/${name}.1
+    COMMENT "Compressing the manual page ${name}.1")
+  add_custom_target(${target}_manual ALL DEPENDS ${page})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
 
-function(sammeldisk_install_program target name)
-  if(TARGET ${target})
-    install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${name})
-    install(FILES ${PROJECT_SOURCE_DIR}/man/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  else()
-    message(STATUS "Not installing ${name}: target ${target} is not built")
+# The sample medium, to copy and try the installer on. Its smenue.exe is the start-menu program
+# itself: a copy of the one just installed, so that it is stripped when that one is.
+function(sammeldisk_install_medium)
+  set(destination ${CMAKE_INSTALL_DATADIR}/sammeldisk/medium)
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/medium/ DESTINATION ${destination} USE_SOURCE_PERMISSIONS
+          PATTERN smenue.exe EXCLUDE)
+  if(TARGET sammeldisk_start)
+    get_target_property(start sammeldisk_start OUTPUT_NAME)
+    install(CODE "
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE PROGRAM RENAME smenue.exe
+           FILES \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${start}\")")
   endif()
 endfunction()
 
-function(sammeldisk_install_programs)
+function(sammeldisk_install_rules)
   include(GNUInstallDirs)  # this runs in the top directory's scope
-  sammeldisk_install_program(sammeldisk_install sammeldisk-install)
-  sammeldisk_install_program(sammeldisk_start sammeldisk-start)
+  foreach(target sammeldisk_install sammeldisk_start sammeldisk_catalog sammeldisk_pack)
+    sammeldisk_install_program(${target})
+  endforeach()
+  sammeldisk_install_medium()
 endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL sammeldisk_install_programs)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL sammeldisk_install_rules)

@@ -291,7 +291,7 @@ TEST_F(CatalogCommand, AFailedBuildNamesFileLineAndFieldAndWritesNothing) {
 TEST_F(CatalogCommand, AWrongCommandLineShowsTheUsage) {
   auto result = Run({"list", "install.dat"});
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_NE(result.output.find("Usage: catalog show"), std::string::npos);
+  EXPECT_NE(result.output.find("Usage: sammeldisk-catalog show"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 # cmake --install into a scratch prefix puts the programs under their sammeldisk- names on the
-# bin path and their manual pages into share/man/man1.
+# bin path and their compressed manual pages into share/man/man1.
 #   cmake -DBUILD=<build dir> -DPREFIX=<scratch prefix> -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
@@ -9,7 +9,7 @@ if(NOT result EQUAL 0)
 endif()
 set(names sammeldisk-catalog sammeldisk-pack)
 foreach(program install start)
-  if(EXISTS "${BUILD}/bin/${program}")
+  if(EXISTS "${BUILD}/bin/sammeldisk-${program}")
     list(APPEND names sammeldisk-${program})
   endif()
 endforeach()
@@ -17,8 +17,8 @@ foreach(name ${names})
   if(NOT EXISTS "${PREFIX}/bin/${name}")
     message(FATAL_ERROR "${name} is not installed into bin:\n${output}")
   endif()
-  if(NOT EXISTS "${PREFIX}/share/man/man1/${name}.1")
-    message(FATAL_ERROR "the manual page ${name}.1 is not installed into share/man/man1:\n${output}")
+  if(NOT EXISTS "${PREFIX}/share/man/man1/${name}.1.gz")
+    message(FATAL_ERROR "the manual page ${name}.1.gz is not installed into share/man/man1:\n${output}")
   endif()
 endforeach()
 string(REGEX MATCHALL "Installing: [^\n]*" installed "${output}")

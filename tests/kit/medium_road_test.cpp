@@ -18,8 +18,8 @@ using kit_test::ReadFile;
 using kit_test::ScratchDirectory;
 using kit_test::WriteFile;
 
-const std::string kInstall = std::string(BIN_DIRECTORY) + "/install";
-const std::string kStart = std::string(BIN_DIRECTORY) + "/start";
+const std::string kInstall = std::string(BIN_DIRECTORY) + "/sammeldisk-install";
+const std::string kStart = std::string(BIN_DIRECTORY) + "/sammeldisk-start";
 const std::string kMedium = MEDIUM_DIRECTORY;
 
 bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
@@ -35,7 +35,7 @@ class MediumRoad : public ::testing::Test {
   void SetUp() override {
     if (!Executable(kInstall) || !Executable(kStart) || !fs::exists(kMedium + "/install.dat") ||
         !fs::exists(kMedium + "/smenue.exe"))
-      GTEST_SKIP() << "bin/install, bin/start or the sample medium is not built yet";
+      GTEST_SKIP() << "bin/sammeldisk-install, bin/sammeldisk-start or the sample medium is not built yet";
     fs::copy(kMedium, medium, fs::copy_options::recursive);
     fs::create_directories(drive_c);
     fs::create_directories(drive_d);

@@ -5,18 +5,24 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host/command_line.h"
 #include "tools/catalog/catalogue_text.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: catalog show INSTALL.DAT\n"
-    "       catalog build TEXT.ini INSTALL.DAT\n";
+constexpr host::ProgramUsage kUsage = {
+    "show INSTALL.DAT\nbuild TEXT.ini INSTALL.DAT",
+    "Shows a collection's catalogue install.dat as INI text, and builds it from such text.",
+};
+
+// As the program was called, for its messages.
+std::string program = "catalog";
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
   std::ifstream file(path, std::ios::binary);
@@ -28,11 +34,11 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
 int Show(const std::string& path) {
   std::string contents;
   if (!ReadWholeFile(path, contents)) {
-    std::cerr << "catalog: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    std::cerr << program << ": cannot read " << path << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   if (contents.size() < kCatalogueRecordBytes) {
-    std::cerr << "catalog: " << path << " holds " << contents.size() << " bytes, but a catalogue is "
+    std::cerr << program << ": " << path << " holds " << contents.size() << " bytes, but a catalogue is "
               << kCatalogueRecordBytes << " bytes long (the installer would stop with run-time error 100)\n";
     return 1;
   }
@@ -68,7 +74,7 @@ bool WriteAtomically(const std::string& path, const catalog::Record& record, std
 int Build(const std::string& text_path, const std::string& record_path) {
   std::string text;
   if (!ReadWholeFile(text_path, text)) {
-    std::cerr << "catalog: cannot read " << text_path << ": " << std::strerror(errno) << "\n";
+    std::cerr << program << ": cannot read " << text_path << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   catalog::ParseResult parsed = catalog::ParseCatalogue(text);
@@ -78,14 +84,14 @@ int Build(const std::string& text_path, const std::string& record_path) {
       if (!error.field.empty()) std::cerr << error.field << ": ";
       std::cerr << error.message << "\n";
     }
-    std::cerr << "catalog: " << record_path << " not written\n";
+    std::cerr << program << ": " << record_path << " not written\n";
     return 1;
   }
   catalog::Record record;
   EncodeCatalogueRecord(parsed.catalogue, record);
   std::string problem;
   if (!WriteAtomically(record_path, record, problem)) {
-    std::cerr << "catalog: " << problem << "\n";
+    std::cerr << program << ": " << problem << "\n";
     return 1;
   }
   return 0;
@@ -94,8 +100,12 @@ int Build(const std::string& text_path, const std::string& record_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "show") == 0) return Show(argv[2]);
-  if (argc == 4 && std::strcmp(argv[1], "build") == 0) return Build(argv[2], argv[3]);
-  std::cerr << kUsage;
-  return 2;
+  host::CommandLine line;
+  int status = host::ReadCommandLine(argc, argv, kUsage, host::OptionSyntax::kHost, line);
+  if (status >= 0) return status;
+  const std::vector<char*>& arguments = line.arguments;
+  program = line.program;
+  if (arguments.size() == 3 && std::strcmp(arguments[1], "show") == 0) return Show(arguments[2]);
+  if (arguments.size() == 4 && std::strcmp(arguments[1], "build") == 0) return Build(arguments[2], arguments[3]);
+  return host::RefuseCommandLine(line, kUsage);
 }

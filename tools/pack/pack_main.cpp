@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host/command_line.h"
 #include "tools/pack/member_names.h"
 #include "tools/pack/zip_read.h"
 #include "tools/pack/zip_write.h"
@@ -30,10 +31,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: pack [--target dos|host] FOLDER ARCHIVE.EXE\n"
-    "       pack --list ARCHIVE.EXE\n"
-    "       pack --test ARCHIVE.EXE\n";
+constexpr const char* kOwnOptions[] = {"--target", "--list", "--test", nullptr};
+constexpr host::ProgramUsage kUsage = {
+    "[--target dos|host] FOLDER ARCHIVE.EXE\n--list ARCHIVE.EXE\n--test ARCHIVE.EXE",
+    "Packs FOLDER into ARCHIVE.EXE, a program that unpacks it into the directory it runs in.",
+    kOwnOptions,
+    "  --target   the system the archive unpacks on: dos (the default) or host\n"
+    "  --list     list the files of an archive\n"
+    "  --test     check an archive without unpacking it\n",
+};
+
+// As the program was called, for its messages.
+std::string program = "pack";
 
 // Directories before their contents, names sorted, so that an archive is the same for the same folder.
 bool Collect(const fs::path& folder, const std::string& prefix, member_names::Rules rules,
@@ -131,28 +140,28 @@ bool WriteArchive(const std::string& target, const unsigned char* stub, size_t s
 int Pack(const std::string& target_system, const fs::path& folder, const std::string& target) {
   bool dos = target_system == "dos";
   if (!dos && target_system != "host") {
-    std::cerr << "pack: the target is dos or host, not " << target_system << "\n";
+    std::cerr << program << ": the target is dos or host, not " << target_system << "\n";
     return 2;
   }
   if (!fs::is_directory(folder)) {
-    std::cerr << "pack: " << folder.string() << " is not a folder\n";
+    std::cerr << program << ": " << folder.string() << " is not a folder\n";
     return 1;
   }
   std::vector<zip_write::Source> sources;
   std::string zip, error;
   if (!Collect(folder, "", dos ? member_names::Rules::kDos : member_names::Rules::kHost, sources, error)) {
-    std::cerr << "pack: " << error << "\n";
+    std::cerr << program << ": " << error << "\n";
     return 1;
   }
   const unsigned char* stub = dos ? kDosUnpackStub : kHostUnpackStub;
   size_t stub_size = dos ? kDosUnpackStubSize : kHostUnpackStubSize;
   if (stub_size == 0) {
-    std::cerr << "pack: this pack was built without the DOS toolchain and has no DOS unpacking program; "
+    std::cerr << program << ": this pack was built without the DOS toolchain and has no DOS unpacking program; "
                  "pack for the host with --target host\n";
     return 1;
   }
   if (!zip_write::BuildZip(sources, stub_size, zip, error) || !WriteArchive(target, stub, stub_size, zip, error)) {
-    std::cerr << "pack: " << error << "\n";
+    std::cerr << program << ": " << error << "\n";
     return 1;
   }
   return 0;
@@ -162,7 +171,7 @@ int Pack(const std::string& target_system, const fs::path& folder, const std::st
 int ListOrTest(const std::string& path, bool test) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    std::cerr << "pack: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    std::cerr << program << ": cannot read " << path << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   member_names::Rules rules = zip_read::RulesForProgram(fd);
@@ -186,7 +195,7 @@ int ListOrTest(const std::string& path, bool test) {
   close(fd);
   if (!error.empty()) {
     std::fflush(stdout);
-    std::cerr << "pack: " << path << ": " << error << "\n";
+    std::cerr << program << ": " << path << ": " << error << "\n";
     return 1;
   }
   if (test)
@@ -200,7 +209,11 @@ int ListOrTest(const std::string& path, bool test) {
 int main(int argc, char** argv) {
   // Member names are UTF-8 in the archive and on the host; libarchive converts through the locale.
   setlocale(LC_CTYPE, "C.UTF-8");
-  std::vector<std::string> args(argv + 1, argv + argc);
+  host::CommandLine line;
+  int status = host::ReadCommandLine(argc, argv, kUsage, host::OptionSyntax::kHost, line);
+  if (status >= 0) return status;
+  program = line.program;
+  std::vector<std::string> args(line.arguments.begin() + 1, line.arguments.end());
   if (args.size() == 2 && (args[0] == "--list" || args[0] == "--test")) return ListOrTest(args[1], args[0] == "--test");
   std::string target_system = "dos";
   if (!args.empty() && args[0].rfind("--target=", 0) == 0) {
@@ -210,10 +223,7 @@ int main(int argc, char** argv) {
     target_system = args[1];
     args.erase(args.begin(), args.begin() + 2);
   }
-  if (args.size() != 2 || args[0].rfind("--", 0) == 0) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  if (args.size() != 2 || args[0].rfind("--", 0) == 0) return host::RefuseCommandLine(line, kUsage);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, RemoveTemporaryAndDie);
   return Pack(target_system, args[0], args[1]);
 }

@@ -12,6 +12,9 @@ struct LineReader {
   const uint8_t* memory;  // not null: read from here instead of the file
   uint32_t memory_left;
   uint8_t buffer[128];
+  // The bytes at hand: the buffer, the memory, or (while the rest of a long line is skipped)
+  // the one large skip buffer that readers share.
+  const uint8_t* data;
   uint16_t filled;
   uint16_t position;
   bool physical_end;

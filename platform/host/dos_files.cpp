@@ -26,6 +26,12 @@ struct OpenHandle {
   // succeeds and every write fails with 150.
   bool write_protected = false;
   uint16_t device_info = 0;  // a file: its drive in bits 0 to 5
+  // The file's size and position as the handle's own reads and writes leave them, so that the
+  // size asked after every block of a copy needs no system call. Unknown until asked once
+  // for a file that was opened; a created one starts empty.
+  bool size_known = false;
+  uint64_t size = 0;
+  uint64_t position = 0;
 };
 
 // Handles 0 to 4 are the standard devices of a DOS process; 5 to 19 are its files.
@@ -60,15 +66,22 @@ uint16_t OpenPrinter(platform::FileHandle& handle) {
   return 0;
 }
 
-uint16_t Adopt(int fd, bool write_protected, uint8_t drive, platform::FileHandle& handle) {
+uint16_t Adopt(int fd, bool write_protected, uint8_t drive, bool empty, platform::FileHandle& handle) {
   int index = FreeSlot();
   if (index < 0) {
     close(fd);
     return 4;
   }
-  Slot(index) = OpenHandle{HandleKind::kFile, fd, write_protected, drive};
+  Slot(index) = OpenHandle{HandleKind::kFile, fd, write_protected, drive, empty, 0, 0};
   handle = static_cast<platform::FileHandle>(kFirstHandle + index);
   return 0;
+}
+
+// After a failed read or write the handle's figures may be off: from the file again.
+void Resync(OpenHandle& open_handle) {
+  const off_t position = lseek(open_handle.fd, 0, SEEK_CUR);
+  open_handle.position = position > 0 ? static_cast<uint64_t>(position) : 0;
+  open_handle.size_known = false;
 }
 
 // Checked before the host file is touched, so that a full table never truncates a file.
@@ -110,7 +123,7 @@ uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
     write_protected = true;
   }
   if (fd < 0) return host::DosErrorFromErrno(errno);
-  return host::Adopt(fd, write_protected, path.drive, handle);
+  return host::Adopt(fd, write_protected, path.drive, false, handle);
 }
 
 uint16_t DosCreate(TextView name, FileHandle& handle) {
@@ -138,7 +151,7 @@ uint16_t DosCreate(TextView name, FileHandle& handle) {
     fd = openat(path.Directory(), path.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   }
   if (fd < 0) return errno == ENOSPC ? 5 : host::DosErrorFromErrno(errno);
-  return host::Adopt(fd, false, path.drive, handle);
+  return host::Adopt(fd, false, path.drive, true, handle);
 }
 
 uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
@@ -154,12 +167,14 @@ uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& d
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       done = 0;
+      host::Resync(*open_handle);
       // A handle opened for writing only: DOS denies the read.
       return errno == EBADF ? 5 : host::DosErrorFromErrno(errno);
     }
     if (got == 0) break;
     done = static_cast<uint16_t>(done + got);
   }
+  open_handle->position += done;
   if (faults.reads_before_error > 0) --faults.reads_before_error;
   return 0;
 }
@@ -177,6 +192,9 @@ uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint
     off_t position = lseek(fd, 0, SEEK_CUR);
     if (position < 0) return host::DosErrorFromErrno(errno);
     if (ftruncate(fd, position) != 0) return errno == EBADF || errno == EINVAL ? 5 : host::DosErrorFromErrno(errno);
+    open_handle->position = static_cast<uint64_t>(position);
+    open_handle->size = open_handle->position;
+    open_handle->size_known = true;
     return 0;
   }
   host::FileFaults& faults = host::Faults();
@@ -188,12 +206,15 @@ uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint
     if (written < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) break;  // full: a short write
     if (written < 0) {
       if (faults.write_capacity >= 0) faults.write_capacity -= done;
+      host::Resync(*open_handle);
       return errno == EBADF ? 5 : host::DosErrorFromErrno(errno);
     }
     if (written == 0) break;
     done = static_cast<uint16_t>(done + written);
   }
   if (faults.write_capacity >= 0) faults.write_capacity -= done;
+  open_handle->position += done;
+  if (open_handle->position > open_handle->size) open_handle->size = open_handle->position;
   return 0;
 }
 
@@ -226,9 +247,13 @@ uint16_t DosFileSize(FileHandle handle, uint32_t& size) {
   host::OpenHandle* open_handle = host::Find(handle);
   if (!open_handle) return 6;
   if (open_handle->kind == host::HandleKind::kPrinter) return 0;
-  struct stat info;
-  if (fstat(open_handle->fd, &info) != 0) return host::DosErrorFromErrno(errno);
-  size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size), UINT32_MAX));
+  if (!open_handle->size_known) {
+    struct stat info;
+    if (fstat(open_handle->fd, &info) != 0) return host::DosErrorFromErrno(errno);
+    open_handle->size = static_cast<uint64_t>(info.st_size);
+    open_handle->size_known = true;
+  }
+  size = static_cast<uint32_t>(std::min<uint64_t>(open_handle->size, UINT32_MAX));
   return 0;
 }
 

@@ -81,6 +81,45 @@ TEST_F(DosFiles, EveryOpenCreateReadAndWriteTellsTheDisplay) {
   EXPECT_EQ(file_activity_calls, 4);
 }
 
+// The size comes from the handle's own reads and writes once it is known: each step of these
+// sequences must agree with the file on the disk.
+TEST_F(DosFiles, TheSizeFollowsEveryReadAndWriteOfTheHandle) {
+  FileHandle handle;
+  uint16_t done = 0;
+  uint8_t buffer[8];
+  auto expect_size = [&](uint32_t expected, const char* step) {
+    uint32_t size = 0;
+    EXPECT_EQ(platform::DosFileSize(handle, size), 0);
+    EXPECT_EQ(size, expected) << step;
+  };
+  ASSERT_EQ(DosCreate(Dos("GROSS.BIN"), handle), 0);
+  expect_size(0, "created");
+  Put(handle, "0123456789", done);
+  expect_size(10, "written");
+  Put(handle, "abc", done);
+  expect_size(13, "written on");
+  DosClose(handle);
+
+  ASSERT_EQ(DosOpen(Dos("GROSS.BIN"), AccessMode::kReadWrite, handle), 0);
+  DosRead(handle, buffer, 4, done);
+  Put(handle, "xy", done);  // inside the file: no growth
+  expect_size(13, "overwritten inside");
+  DosRead(handle, buffer, 8, done);
+  Put(handle, "END", done);  // from the end
+  expect_size(16, "grown at the end");
+  DosClose(handle);
+
+  ASSERT_EQ(DosOpen(Dos("GROSS.BIN"), AccessMode::kReadWrite, handle), 0);
+  expect_size(16, "opened");
+  DosRead(handle, buffer, 5, done);
+  Put(handle, "", done);  // cut
+  expect_size(5, "cut");
+  Put(handle, "zz", done);
+  expect_size(7, "after the cut");
+  DosClose(handle);
+  EXPECT_EQ(Read("c/GROSS.BIN"), "0123xzz");
+}
+
 TEST_F(DosFiles, CreateTruncatesAndAnEmptyWriteCutsAtThePosition) {
   FileHandle handle;
   ASSERT_EQ(DosCreate(Dos("DATA\\TEXT.TXT"), handle), 0);

@@ -99,18 +99,23 @@ TEST_F(MenuDataFile, LoadsANamedFileThroughTheDrives) {
   EXPECT_EQ(Str(menu->title), "");
 }
 
+// Long lines are skipped in large reads: the lines after them must come out whole, whichever
+// read their line end falls into.
 TEST_F(MenuDataFile, LargeFilesReadAcrossBufferBoundaries) {
   headless::ScratchDrives drives("C");
   std::vector<Entry> entries;
-  for (int k = 1; k <= 30; ++k)
-    entries.push_back({std::string(200, static_cast<char>('A' + k % 26)), "CMD" + std::to_string(k), "C:\\X" + std::to_string(k)});
+  for (int k = 1; k <= 30; ++k) {
+    const size_t length = k % 3 == 0 ? 3000 + 1111 * static_cast<size_t>(k) : 200;
+    entries.push_back({std::string(length, static_cast<char>('A' + k % 26)), "CMD" + std::to_string(k), "C:\\X" + std::to_string(k)});
+  }
   drives.WriteFile("C/GROSS.DAT", MenuFile("Gross", entries));
   drives.Start("C");
   auto menu = std::make_unique<MenuData>();
 
   ASSERT_EQ(LoadMenuData(Cp437("GROSS.DAT"), *menu), 0);
   for (int k = 1; k <= 30; ++k) {
-    EXPECT_EQ(Str(menu->entries[k].Caption), entries[k - 1].caption);
+    EXPECT_EQ(Str(menu->entries[k].Caption), entries[k - 1].caption.substr(0, 255));
+    EXPECT_EQ(Str(menu->entries[k].Command), entries[k - 1].command);
     EXPECT_EQ(Str(menu->entries[k].Directory), entries[k - 1].directory);
   }
 }

@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 
 constexpr size_t kHeaderBytes = 8;
 
-// DOS writes upper-case names; find a path's folders and file in any case.
+}  // namespace
+
 fs::path FindIgnoringCase(const fs::path& base, const fs::path& relative) {
   fs::path found = base;
   for (const fs::path& part : relative) {
@@ -30,6 +31,8 @@ fs::path FindIgnoringCase(const fs::path& base, const fs::path& relative) {
   }
   return found;
 }
+
+namespace {
 
 std::string Crlf(const std::vector<std::string>& lines) {
   std::string out;
@@ -95,7 +98,7 @@ std::vector<Screen> DecodeScreens(std::string_view dump) {
 }
 
 Machine::Machine() {
-  for (const char* folder : {"C", "A", "R", "home"}) fs::create_directories(fs::path(root_.path()) / folder);
+  for (const char* folder : {"C", "D", "A", "R", "home"}) fs::create_directories(fs::path(root_.path()) / folder);
   for (const auto& entry : fs::directory_iterator(DOS_RIG_PROGRAMS))
     if (entry.path().extension() == ".COM" || entry.path().extension() == ".EXE")
       fs::copy_file(entry.path(), Drive('R') / entry.path().filename());
@@ -141,6 +144,7 @@ Result Machine::Run(std::chrono::milliseconds limit) {
   // Each run its own HOME: DOSBox keeps its configuration and state there.
   std::string conf = "[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\n";
   conf += "mount c \"" + Drive('C').string() + "\"\n";
+  conf += "mount d \"" + Drive('D').string() + "\"\n";
   conf += "mount a \"" + Drive('A').string() + "\" -t floppy\n";
   conf += "mount r \"" + Drive('R').string() + "\"\n";
   conf += "R:\nCALL R:\\RUN.BAT\nexit\n";

@@ -1,7 +1,7 @@
 // Runs DOS programs unattended in a headless DOSBox: keys from a script, the text screen and
 // the cursor read at marker keys, exit codes read back through ERRORLEVEL.
 //
-//   dosrig::Machine dos;                      // scratch drives C: and A: (a diskette)
+//   dosrig::Machine dos;                      // scratch drives C:, D: and A: (a diskette)
 //   dos.WriteFile('A', "INSTALL.DAT", ...);
 //   dos.Keys({dosrig::kMarker, 'q'});
 //   dos.Line("A:");
@@ -70,7 +70,7 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The host folder of a drive: C: is a hard disk, A: a diskette, both empty at first.
+  // The host folder of a drive: C: and D: are hard disks, A: a diskette, all empty at first.
   std::filesystem::path Drive(char letter) const;
   // Writes a file below a drive's folder (folders on the way are made).
   void WriteFile(char drive, const std::filesystem::path& relative, std::string_view bytes) const;
@@ -93,6 +93,10 @@ class Machine {
   std::vector<std::string> lines_;
   int programs_ = 0;
 };
+
+// The file at relative below base, its folders and name found in any case (DOS writes upper
+// case); the path as given when there is none.
+std::filesystem::path FindIgnoringCase(const std::filesystem::path& base, const std::filesystem::path& relative);
 
 // Splits a dump file into its screens.
 std::vector<Screen> DecodeScreens(std::string_view dump);

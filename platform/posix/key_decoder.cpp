@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint8_t kEscape = 0x1B;
 constexpr size_t kLongestSequence = 24;
+constexpr int kNoKeyNumber = 10000;
 
 enum Scan : uint8_t {
   kF1 = 0x3B,
@@ -59,6 +60,22 @@ uint8_t NumberedKeyScan(int number) {
   }
 }
 
+// The scan code of Alt with the key that types ch on a US keyboard (shifted or not, as DOS
+// reports Alt-Shift-Q as Alt-Q); 0 for a character without one.
+uint8_t AltScan(uint8_t ch) {
+  static const char kRows[][14] = {"1234567890-=", "QWERTYUIOP[]", "ASDFGHJKL;'`", "\\ZXCVBNM,./"};
+  static const uint8_t kFirstScan[] = {0x78, 0x10, 0x1E, 0x2B};
+  static const char kShifted[] = "!@#$%^&*()_+{}:\"~|<>?";
+  static const char kUnshifted[] = "1234567890-=[];'`\\,./";
+  if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
+  for (size_t i = 0; kShifted[i]; ++i)
+    if (ch == static_cast<uint8_t>(kShifted[i])) ch = static_cast<uint8_t>(kUnshifted[i]);
+  for (size_t row = 0; row < 4; ++row)
+    for (size_t i = 0; kRows[row][i]; ++i)
+      if (ch == static_cast<uint8_t>(kRows[row][i])) return static_cast<uint8_t>(kFirstScan[row] + i);
+  return 0;
+}
+
 size_t Utf8Length(uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -109,8 +126,13 @@ void KeyDecoder::FeedEscape(uint8_t byte) {
       held_.push_back(static_cast<char>(byte));
       return;
     }
-    // Escape, then a key that starts no sequence: both count as typed.
     held_.clear();
+    // Escape with a character right behind it is how terminals send an Alt chord.
+    if (byte >= 0x20 && byte < 0x7F) {
+      EmitAlt(byte);
+      return;
+    }
+    // Escape, then a key that starts no sequence: both count as typed.
     Emit(27);
     FeedGround(byte);
     return;
@@ -149,13 +171,23 @@ void KeyDecoder::FeedEscape(uint8_t byte) {
   held_.clear();
 }
 
+void KeyDecoder::EmitAlt(uint8_t ch) {
+  // Alt-Space is a space on DOS as well.
+  if (const uint8_t scan = AltScan(ch)) {
+    EmitExtended(scan);
+  } else {
+    Emit(ch);
+  }
+}
+
 void KeyDecoder::FinishCsi(uint8_t final_byte) {
   int number = 0;
   bool private_parameters = false;
   for (size_t i = 2; i < held_.size() && held_[i] != ';'; ++i) {
     const char c = held_[i];
     if (c >= '0' && c <= '9') {
-      number = number * 10 + (c - '0');
+      // Far beyond every key number: it stays there, however many digits follow.
+      if (number < kNoKeyNumber) number = number * 10 + (c - '0');
     } else {
       private_parameters = true;
     }
@@ -206,7 +238,10 @@ void KeyDecoder::FeedUtf8(uint8_t byte) {
 
 void KeyDecoder::Expire() {
   if (held_.empty()) return;
-  if (static_cast<uint8_t>(held_[0]) == kEscape) {
+  if (held_.size() == 2 && static_cast<uint8_t>(held_[0]) == kEscape) {
+    // "ESC [" or "ESC O" and nothing after it: Alt-[ or Alt-O, no sequence.
+    EmitAlt(static_cast<uint8_t>(held_[1]));
+  } else if (static_cast<uint8_t>(held_[0]) == kEscape) {
     Emit(27);
     for (size_t i = 1; i < held_.size(); ++i) Emit(static_cast<uint8_t>(held_[i]));
   }

@@ -29,6 +29,7 @@ class KeyDecoder {
     codes_.push_back(0);
     codes_.push_back(scan);
   }
+  void EmitAlt(uint8_t ch);
   void FeedGround(uint8_t byte);
   void FeedEscape(uint8_t byte);
   void FeedUtf8(uint8_t byte);

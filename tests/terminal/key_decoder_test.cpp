@@ -84,6 +84,11 @@ const KeyCase kSequences[] = {
     {"unknown_number", "\x1b[99~", {}},
     {"cursor_report", "\x1b[?1;2c", {}},
     {"unknown_final", "\x1b[5z", {}},
+    // A number of ten digits or more stays out of range rather than wrapping into a key
+    // (2^32 + 24 would be F12); leading zeros are still the number they spell.
+    {"number_past_32_bits", "\x1b[4294967320~", {}},
+    {"twenty_digits", "\x1b[99999999999999999999~", {}},
+    {"leading_zeros", "\x1b[0000000000024~", {0, 0x86}},
     // Keys in a row, and a sequence cut short by the next Escape.
     {"two_keys", "\x1b[A\x1b[B", {0, 0x48, 0, 0x50}},
     {"key_then_text", "\x1bOPab", {0, 0x3B, 'a', 'b'}},
@@ -133,9 +138,29 @@ TEST(KeyDecoder, AloneEscapeIsTheEscapeKeyOnceTheWaitIsOver) {
 
   EXPECT_EQ(Decode("\x1b", true), (std::vector<int>{27}));
   EXPECT_EQ(Decode("\x1b\x1b", true), (std::vector<int>{27, 27}));
-  EXPECT_EQ(Decode("\x1bq"), (std::vector<int>{27, 'q'})) << "Escape, then a key that starts nothing";
-  EXPECT_EQ(Decode("\x1b[", true), (std::vector<int>{27, '['}));
-  EXPECT_EQ(Decode("\x1b\r"), (std::vector<int>{27, 13}));
+  EXPECT_EQ(Decode("\x1b\r"), (std::vector<int>{27, 13})) << "Escape, then a key that starts nothing";
+  EXPECT_EQ(Decode("\x1b\xC3\xA4"), (std::vector<int>{27, 0x84}));
+}
+
+// Escape with a character right behind it is an Alt chord: one extended key, as on DOS.
+TEST(KeyDecoder, AltChordsBecomeTheExtendedKey) {
+  const KeyCase cases[] = {
+      {"alt_q", "\x1bq", {0, 0x10}},
+      {"alt_shift_q", "\x1bQ", {0, 0x10}},
+      {"alt_u", "\x1bu", {0, 0x16}},
+      {"alt_a_and_l", "\x1b" "a\x1bl", {0, 0x1E, 0, 0x26}},
+      {"alt_z_and_m", "\x1bz\x1bm", {0, 0x2C, 0, 0x32}},
+      {"alt_digits", "\x1b" "1\x1b" "0", {0, 0x78, 0, 0x81}},
+      {"alt_minus_and_equals", "\x1b-\x1b=", {0, 0x82, 0, 0x83}},
+      {"alt_shifted_digit", "\x1b!", {0, 0x78}},
+      {"alt_punctuation", "\x1b;\x1b,\x1b/\x1b\\", {0, 0x27, 0, 0x33, 0, 0x35, 0, 0x2B}},
+      {"alt_space_is_a_space", "\x1b ", {' '}},
+      {"then_text", "\x1bxy", {0, 0x2D, 'y'}},
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(Decode(c.bytes), c.codes) << c.name;
+  // "ESC [" and "ESC O" with nothing after them: Alt-[ and Alt-O.
+  EXPECT_EQ(Decode("\x1b[", true), (std::vector<int>{0, 0x1A}));
+  EXPECT_EQ(Decode("\x1bO", true), (std::vector<int>{0, 0x18}));
 }
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsStillDecode) {
@@ -152,8 +177,11 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsStillDecode) {
 // Whatever arrives, a 0 is always followed by the scan code of a key the programs know, so a
 // reader that takes 0 as "extended key follows" never goes out of step.
 TEST(KeyDecoder, RandomInputNeverBreaksTheExtendedKeyPairs) {
-  const std::set<int> scans = {0x03, 0x0F, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x47, 0x48,
-                               0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x85, 0x86};
+  std::set<int> scans = {0x03, 0x0F, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x47, 0x48,
+                         0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x85, 0x86};
+  for (int alt = 0x10; alt <= 0x35; ++alt)  // Alt chords: the three letter rows and their neighbours
+    if (alt != 0x1C && alt != 0x1D && alt != 0x2A) scans.insert(alt);
+  for (int alt = 0x78; alt <= 0x83; ++alt) scans.insert(alt);  // Alt with the digit row
   std::mt19937 random(437);
   const std::string alphabet = "\x1b[O~;0123456789ABCDHFPQRSabz\xC3\xA4\xE2\x80\r\x7f";
   KeyDecoder decoder;

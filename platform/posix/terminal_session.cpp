@@ -23,8 +23,10 @@ namespace {
 
 constexpr int kInput = 0;
 constexpr int kOutput = 1;
-// How long the rest of an escape sequence may take before the Escape counts as a key alone.
+// How long the rest of an escape sequence may take before the Escape counts as a key alone,
+// unless ESCDELAY says otherwise (milliseconds, as curses programs read it; at most a minute).
 constexpr int kEscapeTimeoutMs = 50;
+constexpr long kLongestEscapeDelayMs = 60000;
 // During long work without a wait, the screen goes out at most this often: often enough that a
 // progress box shows while a copy runs, late enough that a screen replaced at once is never sent.
 constexpr long kWorkFrameMs = 40;
@@ -42,6 +44,7 @@ struct Session {
   bool started = false;
   // DOSSPEAKER=off: no bells at all, neither for tones nor for character 7.
   bool bells_silenced = false;
+  int escape_delay_ms = kEscapeTimeoutMs;
   // Since when the program has worked without waiting or sending a frame.
   long working_since_ms = 0;
   struct sigaction found[NSIG] = {};
@@ -179,6 +182,16 @@ void HandBackSignals() {
     if (s.found[n].sa_handler != SIG_IGN) Install(n, OnInterruptWhileChildRuns, SA_RESTART);
 }
 
+int EscapeDelayMs() {
+  const char* text = getenv("ESCDELAY");
+  if (!text || !*text) return kEscapeTimeoutMs;
+  char* end = nullptr;
+  errno = 0;
+  const long value = strtol(text, &end, 10);
+  if (*end || errno || value < 0) return kEscapeTimeoutMs;
+  return static_cast<int>(value < kLongestEscapeDelayMs ? value : kLongestEscapeDelayMs);
+}
+
 void UpdateViewport() {
   winsize size = {};
   if (ioctl(kOutput, TIOCGWINSZ, &size) == 0 || ioctl(kInput, TIOCGWINSZ, &size) == 0) {
@@ -221,6 +234,7 @@ void TakeTerminal() {
   }
   const char* speaker = getenv("DOSSPEAKER");
   s.bells_silenced = speaker && strcasecmp(speaker, "off") == 0;
+  s.escape_delay_ms = EscapeDelayMs();
   const char* colour_term = getenv("COLORTERM");
   s.writer.SetTrueColour(colour_term && (!strcmp(colour_term, "truecolor") || !strcmp(colour_term, "24bit")));
   for (int n : kEndSignals) sigaction(n, nullptr, &s.found[n]);
@@ -266,7 +280,7 @@ uint8_t ReadKeyCode() {
     if (s.input_ended) EndProgram(128 + SIGHUP);
     FlushScreen();
     pollfd wait[2] = {{kInput, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const int ready = poll(wait, wake_pipe[0] >= 0 ? 2 : 1, s.decoder.Waiting() ? kEscapeTimeoutMs : -1);
+    const int ready = poll(wait, wake_pipe[0] >= 0 ? 2 : 1, s.decoder.Waiting() ? s.escape_delay_ms : -1);
     if (ready < 0) {
       if (errno != EINTR) s.input_ended = true;
       continue;

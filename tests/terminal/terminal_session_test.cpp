@@ -71,6 +71,7 @@ TEST(TerminalSession, KeysArriveDecodedAndCtrlCIsAKey) {
   } const keys[] = {
       {"\x1b[A", "00 48 "}, {"\x1bOP", "00 3B "}, {"\x1b[6~", "00 51 "}, {"\xC3\xA4", "84 "},
       {"\r", "0D "},        {"\x7f", "08 "},       {"\x03", "03 "},       {"\x1a", "1A "},
+      {"\x1bq", "00 10 "},  // Alt-Q: one extended key, which does not quit
       {"\x1b", "1B "},  // alone: it counts once the short wait is over
   };
   std::string expected;
@@ -82,6 +83,19 @@ TEST(TerminalSession, KeysArriveDecodedAndCtrlCIsAKey) {
   probe.Type("q");
   EXPECT_EQ(probe.WaitForExit(), 0);
   ExpectTerminalRestored(probe);
+}
+
+TEST(TerminalSession, ALoneEscapeWaitsAsLongAsEscdelaySays) {
+  setenv("ESCDELAY", "600", 1);
+  ProbeProcess probe;
+  StartWaiting(probe);
+  unsetenv("ESCDELAY");
+  probe.Type("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(probe.Errors(), "READY\n") << "still waiting for the rest of a sequence";
+  EXPECT_TRUE(probe.WaitForErrors("1B ", 3000)) << probe.Errors();
+  probe.Type("q");
+  EXPECT_EQ(probe.WaitForExit(), 0);
 }
 
 TEST(TerminalSession, AChildGetsTheTerminalAsFoundAndItsOutputStays) {

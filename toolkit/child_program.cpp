@@ -8,11 +8,13 @@ constexpr uint8_t kLongestCommandTail = 126;  // what a DOS command tail holds
 
 }  // namespace
 
-void RunChildProgram(TextView program, TextView tail) {
+bool RunChildProgram(TextView program, TextView tail) {
   if (tail.length > kLongestCommandTail) tail.length = kLongestCommandTail;
   platform::HandBackInterruptVectors();
-  platform::DosExecute(program, tail);
+  uint16_t started = platform::DosExecute(program, tail);
+  uint16_t ended = started == 0 ? platform::DosChildReturnCode() : 0;
   platform::TakeOverInterruptVectors();
+  return started == 0 && ended == 0;
 }
 
 void RunThroughInterpreter(TextView command) {

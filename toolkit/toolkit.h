@@ -72,8 +72,9 @@ uint8_t ReadKey();
 void WaitForKeyPress();
 void Beep(uint16_t hertz, uint16_t milliseconds);
 // Hands the machine to a child, runs program with the tail (cut to DOS's 126 characters),
-// waits, and takes the machine back. Whether the child ran is not reported.
-void RunChildProgram(TextView program, TextView tail);
+// waits, and takes the machine back. True when the child started and ended normally with exit
+// code 0, as far as the platform can tell (an interpreter may answer 0 for any command).
+bool RunChildProgram(TextView program, TextView tail);
 // Runs a command through the interpreter that COMSPEC names, with the tail " /C " and the command.
 void RunThroughInterpreter(TextView command);
 // The plain look a child gets: the screen cleared to light grey on black, and a white-on-blue

@@ -136,6 +136,26 @@ TEST_F(ChildProcess, AProgramThatCannotStartGivesADosCode) {
   EXPECT_TRUE(Record().empty());
 }
 
+TEST_F(ChildProcess, TheReturnCodeTellsHowTheChildEnded) {
+  Program("c/Work/ENDE.BAT", "#!/bin/sh\nexit $1\n");
+  Program("c/Work/KILL.BAT", "#!/bin/sh\nkill -TERM $$\n");
+  struct Case {
+    const char* program;
+    const char* tail;
+    uint16_t started;
+    uint16_t return_code;
+  } cases[] = {
+      {"ENDE.BAT", "0", 0, 0},     {"ENDE.BAT", "3", 0, 3},  {"ENDE.BAT", "300", 0, 300 & 0xFF},
+      {"KILL.BAT", "", 0, 0x10F}, {"FEHLT.EXE", "", 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.tail);
+    EXPECT_EQ(DosExecute(Dos("ENDE.BAT"), Dos("7")), 0);  // an earlier child's code never lingers
+    EXPECT_EQ(DosExecute(Dos(c.program), Dos(c.tail)), c.started);
+    EXPECT_EQ(platform::DosChildReturnCode(), c.return_code);
+  }
+}
+
 TEST_F(ChildProcess, AVanishedDosDirectoryIsPathNotFound) {
   fs::remove_all(Path("c/Work"));
   EXPECT_EQ(DosExecute(Dos("C:\\PROG\\RECORD.BAT"), Dos("")), 3);

@@ -19,7 +19,6 @@ TEST_F(ChildProgram, RunsBetweenHandingBackAndTakingOver) {
     // The machine is the child's while it runs.
     EXPECT_EQ(headless::Events().back(), (Event{EventKind::kChild, 0}));
     EXPECT_EQ(call.program, "C:\\COMMAND.COM");
-    call.result = 2;  // not reported to the caller
   });
   RunChildProgram(headless::Cp437Text("C:\\COMMAND.COM"), headless::Cp437Text(" /C spiel.exe"));
   const std::vector<Event> expected = {{EventKind::kHandBack, 0}, {EventKind::kChild, 0}, {EventKind::kTakeOver, 0}};
@@ -30,6 +29,28 @@ TEST_F(ChildProgram, RunsBetweenHandingBackAndTakingOver) {
   EXPECT_EQ(call.drive, 2);
   EXPECT_EQ(call.directory, "SPIELE");
   EXPECT_EQ(std::filesystem::path(call.host_directory), drives.Drive('C') / "SPIELE");
+}
+
+TEST_F(ChildProgram, TellsWhetherTheChildStartedAndEndedWell) {
+  struct Case {
+    uint16_t start_result;
+    uint16_t return_code;
+    bool well;
+  };
+  const Case cases[] = {{0, 0, true}, {0, 3, false}, {0, 0x10F, false}, {2, 0, false}, {11, 0, false}};
+  headless::ScratchDrives drives("C");
+  drives.Start("C");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start_result << " " << c.return_code);
+    headless::Reset();
+    static Case current;
+    current = c;
+    headless::SetChildRunner([](headless::ChildCall& call) {
+      call.result = current.start_result;
+      call.return_code = current.return_code;
+    });
+    EXPECT_EQ(RunChildProgram(headless::Cp437Text("A.EXE"), TextView{nullptr, 0}), c.well);
+  }
 }
 
 TEST_F(ChildProgram, TailIsCutToWhatDosHolds) {

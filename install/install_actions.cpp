@@ -20,6 +20,11 @@ void ShowBox(TextView title, TextView text) {
   SetForeground(15);
 }
 
+constexpr auto kNotUnpacked1 = Cp437(" Beim Entpacken des Programms ist ein ");
+constexpr auto kNotUnpacked2 = Cp437(" Fehler aufgetreten. Das Programm wurde ");
+constexpr auto kNotUnpacked3 = Cp437(" nicht installiert. ");
+constexpr TextView kNotUnpacked[3] = {kNotUnpacked1, kNotUnpacked2, kNotUnpacked3};
+
 // The copy under way: its source, and the new target beside the old one.
 platform::FileHandle copy_source = 0;
 FileReplacement copy_target;
@@ -119,7 +124,6 @@ Text<25> ArchiveName(TextView archive_file) {
 void InstallByArchive(uint8_t index) {
   const CatalogueEntry& slot = VisibleList.Slot[index];
   ShowProgress(Cp437("erstelle Unterverzeichnisse"));
-  ChosenDrive[index] = SlotDriveLetter(index);
   TargetPath = CompleteTargetPath(NormaliseTargetPath(slot.TargetDir), ChosenDrive[0]);
   MakeDirectoryPath(TargetPath);
   Text<25> archive = ArchiveName(slot.ArchiveFile);
@@ -141,13 +145,21 @@ void InstallByArchive(uint8_t index) {
   WriteLineEnd();
   SetForeground(7);
   SetBackground(0);
-  RunChildProgram(archive, TextView{nullptr, 0});
+  bool unpacked = RunChildProgram(archive, TextView{nullptr, 0});
   RestoreScreen();
   if (!archive_on_medium) {
     uint16_t deleted = platform::DosDelete(archive);
     if (deleted != 0) RunTimeError(deleted);
   }
   ChangeDriveAndDirectory(saved);
+  // Only an archive that ended well counts as installed, for the start menu too.
+  if (unpacked) {
+    ChosenDrive[index] = SlotDriveLetter(index);
+  } else {
+    ShowNotice(Cp437(" Installation fehlgeschlagen "), kNotUnpacked);
+    SetForeground(7);
+    SetBackground(0);
+  }
 }
 
 void InstallByCommand(uint8_t index) {
@@ -157,14 +169,19 @@ void InstallByCommand(uint8_t index) {
   TargetPath.Assign(slot.InstallCommand);
   // Without a chosen drive (the slot names its own), "?:" stands for the slot's drive.
   uint8_t drive = ChosenDrive[0] != 0 ? ChosenDrive[0] : SlotDriveLetter(index);
+  // The program is where its command put it: on the drive that "?:" became.
+  uint8_t installed_on = SlotDriveLetter(index);
   for (uint8_t k = 0; k + 1 < TargetPath.length; ++k) {
     if (TargetPath.chars[k] == '?' && TargetPath.chars[k + 1] == ':') {
-      if (drive != 0) TargetPath.chars[k] = drive;
+      if (drive != 0) {
+        TargetPath.chars[k] = drive;
+        installed_on = drive;
+      }
       break;
     }
   }
   RunThroughInterpreter(TargetPath);
   RestoreScreen();
   ChangeDriveAndDirectory(saved);
-  ChosenDrive[index] = SlotDriveLetter(index);
+  ChosenDrive[index] = installed_on;
 }

@@ -32,6 +32,9 @@ void BuildVisibleList();
 void ReportIoError(int16_t code);
 // The dialog's message for a code; empty for a code outside the table.
 TextView IoErrorMessage(int16_t code);
+// Three short beeps and a red box with a title and three lines over the screen, until a key;
+// then the screen is back and the colours are yellow on blue.
+void ShowNotice(TextView title, const TextView (&lines)[3]);
 
 // ---- Screens ---------------------------------------------------------------------------------
 void ShowWelcome();

@@ -28,10 +28,14 @@ void WriteMenuLine(TextView text) {
   }
 }
 
+// The directory line names the drive the program was installed on, also where an install
+// command was sent to another drive than its TargetDir names.
 void WriteMenuEntry(const CatalogueEntry& entry, uint8_t drive_letter) {
   WriteMenuLine(entry.Description);
   WriteMenuLine(entry.StartCommand);
-  WriteMenuLine(CompleteTargetPath(NormaliseTargetPath(entry.TargetDir), drive_letter));
+  Text255 directory = CompleteTargetPath(NormaliseTargetPath(entry.TargetDir), drive_letter);
+  directory.chars[0] = drive_letter;
+  WriteMenuLine(directory);
 }
 
 bool AnyProgramInstalled() {
@@ -40,27 +44,25 @@ bool AnyProgramInstalled() {
   return false;
 }
 
-void RefuseStartMenu() {
-  for (uint8_t k = 0; k < 3; ++k) {
-    Beep(300, 50);
-    platform::Delay(50);
-  }
-  SaveScreen();
-  SetForeground(15);
-  SetBackground(4);
-  uint8_t top = OpenDialog(50, 9, 1, kFrameDouble);
-  SetForeground(14);
-  WriteCentered(top, Cp437(" Start-Menü erstellen nicht möglich "), 80);
-  SetForeground(15);
-  WriteCentered(static_cast<uint8_t>(top + 2), Cp437(" Da Sie bis jetzt noch kein Programm "), 80);
-  WriteCentered(static_cast<uint8_t>(top + 3), Cp437(" installiert haben, ist die Erstellung "), 80);
-  WriteCentered(static_cast<uint8_t>(top + 4), Cp437(" eines Start-Menüs nicht möglich. "), 80);
-  SetForeground(0);
-  WriteCentered(static_cast<uint8_t>(top + 6), Cp437(" Bitte eine Taste drücken "), 80);
-  WaitForKeyPress();
-  RestoreScreen();
-  WriteMarkup(Cp437("~1^E"));
-}
+constexpr auto kCannotBuild = Cp437(" Start-Menü erstellen nicht möglich ");
+
+constexpr auto kNothingInstalled1 = Cp437(" Da Sie bis jetzt noch kein Programm ");
+constexpr auto kNothingInstalled2 = Cp437(" installiert haben, ist die Erstellung ");
+constexpr auto kNothingInstalled3 = Cp437(" eines Start-Menüs nicht möglich. ");
+constexpr TextView kNothingInstalled[3] = {kNothingInstalled1, kNothingInstalled2, kNothingInstalled3};
+
+// Without smenue.exe, and no start menu on drive C from before, the command shown would
+// start nothing.
+constexpr auto kNoMenuProgram1 = Cp437(" Auf dieser Diskette fehlt das Programm ");
+constexpr auto kNoMenuProgram2 = Cp437(" SMENUE.EXE, daher ist die Erstellung ");
+constexpr auto kNoMenuProgram3 = Cp437(" eines Start-Menüs nicht möglich. ");
+constexpr TextView kNoMenuProgram[3] = {kNoMenuProgram1, kNoMenuProgram2, kNoMenuProgram3};
+
+// A first program in a root gives the menu no name: its files would be C:\.dat and C:\.txt.
+constexpr auto kNoMenuName1 = Cp437(" Das erste Programm dieser Ausgabe hat ");
+constexpr auto kNoMenuName2 = Cp437(" kein eigenes Verzeichnis, nach dem das ");
+constexpr auto kNoMenuName3 = Cp437(" Start-Menü benannt werden könnte. ");
+constexpr TextView kNoMenuName[3] = {kNoMenuName1, kNoMenuName2, kNoMenuName3};
 
 struct ScreenLine {
   uint8_t row;
@@ -93,7 +95,7 @@ Text255 MenuFileName(TextView extension) {
 
 uint8_t AskStartMenu() {
   if (!AnyProgramInstalled()) {
-    RefuseStartMenu();
+    ShowNotice(kCannotBuild, kNothingInstalled);
     return 0;
   }
   uint8_t answer = 0;
@@ -152,9 +154,17 @@ void AddMenuOnlyEntries(uint8_t index) {
 }
 
 void BuildStartMenu() {
+  Text<25> menu_name = MenuName();
+  if (menu_name.Empty()) {
+    ShowNotice(kCannotBuild, kNoMenuName);
+    return;
+  }
+  if (platform::DosFindFile(Cp437("smenue.exe")) != 0 && platform::DosFindFile(Cp437("C:\\start.exe")) != 0) {
+    ShowNotice(kCannotBuild, kNoMenuProgram);
+    return;
+  }
   SaveScreen();
   ShowProgress(Cp437("Erstelle Start-Menü"));
-  Text<25> menu_name = MenuName();
   CopyFile(Cp437("smenue.exe"), Cp437("C:\\start.exe"));
   if (platform::DosFindFile(Cp437("info.txt")) == 0) CopyFile(Cp437("info.txt"), MenuFileName(Cp437(".txt")));
   uint16_t result = BeginReplacement(menu_file, MenuFileName(Cp437(".dat")));

@@ -172,6 +172,46 @@ TEST_F(InstallActions, ArchiveIsCopiedRunInItsDirectoryAndDeleted) {
   EXPECT_EQ(Str(d_directory), "SPIELE\\SCHACH");
 }
 
+// What the layer can see of an archive's end decides whether the program counts as installed.
+TEST_F(InstallActions, ArchiveThatEndsBadlyIsNotRecorded) {
+  struct Case {
+    const char* name;
+    uint16_t start_result;
+    uint16_t return_code;
+    uint8_t recorded;
+  };
+  const Case cases[] = {
+      {"ended well", 0, 0, 'D'},
+      {"exit code 1", 0, 1, 0},
+      {"ended by a signal", 0, 0x10F, 0},
+      {"could not start", 11, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    headless::ScratchDrives drives("CD");
+    drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"SPIELE", "Schach", 1, "SCHACH.EXE"}}));
+    drives.WriteFile("medium/SCHACH.EXE", "archive");
+    drives.Start();
+    static Case current;
+    current = c;
+    headless::SetChildRunner([](headless::ChildCall& call) {
+      call.result = current.start_result;
+      call.return_code = current.return_code;
+    });
+    headless::Key(13);
+    headless::Key(13);
+    headless::Keys("dj");
+    if (c.recorded == 0) headless::Key(' ');  // the box that reports the failure
+    headless::Key(' ');
+    headless::Keys("q");
+    EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+    EXPECT_EQ(ChosenDrive[1], c.recorded);
+    EXPECT_FALSE(drives.Exists("D/SPIELE/SCHACH.EXE"));
+  }
+}
+
 TEST_F(InstallActions, ExistingTargetDirectoriesAreUsedQuietly) {
   headless::ScratchDrives drives("C");
   fs::create_directories(drives.Drive('C') / "SPIELE" / "SCHACH");

@@ -62,6 +62,66 @@ TEST_F(InstallAll, MixedKindsInListOrderWithOneFinishBox) {
   EXPECT_EQ(headless::CurrentAttribute(), 0x1E);
 }
 
+// The menu names the drive each program went to: an archive to the drive its TargetDir names,
+// a command to the drive that its "?:" became.
+TEST_F(InstallAll, MenuRecordsTheDriveEachProgramWentTo) {
+  headless::ScratchDrives drives("CD");
+  drives.WriteFile("medium/install.dat",
+                   CatalogueBytes("S", {Slot{"C:\\WERKZEUG", "Werkzeug", 2, "", "WZ", "MKD ?:\\WERKZEUG"},
+                                        Slot{"C:\\SPIELE", "Spiele", 1, "SP.EXE", "SP"},
+                                        Slot{"C:\\FEST", "Fest", 2, "", "F", "SETUP C:"}}));
+  drives.WriteFile("medium/SP.EXE", "archive");
+  drives.WriteFile("medium/smenue.exe", "menu");
+  drives.Start();
+  headless::Key(13);
+  headless::Keys("pd ");
+  headless::Keys("ij q");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  ASSERT_EQ(headless::Children().size(), 3u);
+  EXPECT_EQ(headless::Children()[0].tail, " /C MKD D:\\WERKZEUG");
+  EXPECT_EQ(drives.ReadFile("C/WERKZEUG.dat"),
+            "S\r\nWerkzeug\r\nWZ\r\nD:\\WERKZEUG\\\r\nSpiele\r\nSP\r\nC:\\SPIELE\\\r\nFest\r\nF\r\nC:\\FEST\\\r\n");
+}
+
+// An archive that ends with an error is reported and not counted as installed; the others are.
+TEST_F(InstallAll, FailedArchiveIsReportedAndLeftOutOfTheMenu) {
+  headless::ScratchDrives drives("CD");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"SAMMEL\\EINS", "Eins", 1, "EINS.EXE", "E1"},
+                                                              Slot{"SAMMEL\\ZWEI", "Zwei", 1, "ZWEI.EXE", "E2"}}));
+  drives.WriteFile("medium/EINS.EXE", "1");
+  drives.WriteFile("medium/ZWEI.EXE", "2");
+  drives.WriteFile("medium/smenue.exe", "menu");
+  drives.Start();
+  headless::SetChildRunner([](headless::ChildCall& call) {
+    if (call.program == "EINS.EXE") call.return_code = 3;
+  });
+  headless::Key(13);
+  headless::Keys("pd");
+  install_test::RunUntilKeysRunOut();  // at the box after the first archive
+  EXPECT_EQ(headless::Children().size(), 1u);
+  EXPECT_EQ(headless::Text(25, 8, 29), " Installation fehlgeschlagen ");
+  EXPECT_EQ(headless::Attribute(25, 8), 0x4E);
+  EXPECT_NE(headless::RowText(10).find(" Beim Entpacken des Programms ist ein "), std::string::npos);
+  EXPECT_NE(headless::RowText(11).find(" Fehler aufgetreten. Das Programm wurde "), std::string::npos);
+  EXPECT_NE(headless::RowText(12).find(" nicht installiert. "), std::string::npos);
+  // The copy is gone all the same.
+  EXPECT_FALSE(drives.Exists("D/SAMMEL/EINS/EINS.EXE"));
+
+  headless::Reset();
+  drives.Start();
+  headless::SetChildRunner([](headless::ChildCall& call) {
+    if (call.program == "EINS.EXE") call.return_code = 3;
+  });
+  headless::Key(13);
+  headless::Keys("pd  ");  // the box's key, the finish box's key
+  headless::Keys("ij q");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  EXPECT_EQ(headless::Children().size(), 2u);
+  EXPECT_EQ(ChosenDrive[1], 0);
+  EXPECT_EQ(ChosenDrive[2], 'D');
+  EXPECT_EQ(drives.ReadFile("C/SAMMEL.dat"), "S\r\nZwei\r\nE2\r\nD:\\SAMMEL\\ZWEI\\\r\n");
+}
+
 // Every child shows the cursor; only a command's is hidden again, an archive's stays as it left it.
 TEST_F(InstallAll, CursorIsHiddenAgainAfterACommandOnly) {
   struct Case {

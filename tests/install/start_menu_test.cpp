@@ -75,6 +75,42 @@ TEST_F(StartMenu, RefusedWithThreeBeepsBeforeAnyInstallation) {
   EXPECT_TRUE(fs::is_empty(drives.Drive('C')));
 }
 
+// A menu that the command shown could not start is not built, and the user is told why.
+TEST_F(StartMenu, MenuThatCouldNotStartIsRefused) {
+  struct Case {
+    const char* name;
+    std::string target_dir;
+    bool menu_program_on_medium;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"no start menu program anywhere", "C:\\X", false,
+       {" Auf dieser Diskette fehlt das Programm ", " SMENUE.EXE, daher ist die Erstellung ",
+        " eines Start-Menüs nicht möglich. "}},
+      {"the first program in a root", "C:", true,
+       {" Das erste Programm dieser Ausgabe hat ", " kein eigenes Verzeichnis, nach dem das ",
+        " Start-Menü benannt werden könnte. "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    headless::ScratchDrives drives("C");
+    drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{c.target_dir, "Eins", 2, "", "", "I"}}));
+    if (c.menu_program_on_medium) drives.WriteFile("medium/smenue.exe", "menu");
+    drives.Start();
+    headless::Key(13);
+    ScriptInstalls({{1, ""}});
+    headless::Keys("ij");
+    install_test::RunUntilKeysRunOut();  // at the box
+    EXPECT_EQ(headless::Text(22, 8, 36), " Start-Menü erstellen nicht möglich ");
+    EXPECT_EQ(headless::Attribute(22, 8), 0x4E);
+    for (int k = 0; k < 3; ++k) EXPECT_NE(headless::RowText(10 + k).find(c.lines[k]), std::string::npos) << k;
+    EXPECT_EQ(headless::Text(27, 14, 26), " Bitte eine Taste drücken ");
+    EXPECT_EQ(headless::ScreenText().find("Start-Menü erstellt"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(drives.Drive('C')));
+  }
+}
+
 TEST_F(StartMenu, QuestionAndItsAnswers) {
   headless::ScratchDrives drives("C");
   drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
@@ -195,6 +231,7 @@ TEST_F(StartMenu, SharedDirectoriesAndRepeatedInstallations) {
     headless::Reset();
     headless::ScratchDrives drives("CD");
     drives.WriteFile("medium/install.dat", catalogue);
+    drives.WriteFile("C/start.exe", "a start menu from before");
     drives.Start();
     headless::Key(13);
     ScriptInstalls(c.installs);
@@ -202,7 +239,7 @@ TEST_F(StartMenu, SharedDirectoriesAndRepeatedInstallations) {
     EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
     EXPECT_EQ(drives.ReadFile("C/SPIELE.dat"), c.expected);
     // Without smenue.exe and info.txt on the medium nothing else is written.
-    EXPECT_FALSE(drives.Exists("C/start.exe"));
+    EXPECT_EQ(drives.ReadFile("C/start.exe"), "a start menu from before");
     EXPECT_FALSE(drives.Exists("C/SPIELE.txt"));
   }
 }
@@ -235,6 +272,7 @@ TEST_F(StartMenu, FullDriveCWhileWritingTheDataFileIsARunTimeError) {
   headless::ScratchDrives drives("C");
   drives.WriteFile("medium/install.dat", CatalogueBytes("Ein langer Titel", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
   drives.WriteFile("C/X.dat", "the menu from before");
+  drives.WriteFile("C/start.exe", "a start menu from before");
   drives.Start();
   headless::Key(13);
   ScriptInstalls({{1, ""}});
@@ -248,7 +286,7 @@ TEST_F(StartMenu, FullDriveCWhileWritingTheDataFileIsARunTimeError) {
   EXPECT_EQ(headless::Text(30, 10, 20), " Installation läuft ");
   EXPECT_EQ(headless::Text(30, 12, 19), "Erstelle Start-Menü");
   EXPECT_EQ(drives.ReadFile("C/X.dat"), "the menu from before");
-  EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), (std::vector<std::string>{"X.dat"}));
+  EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), (std::vector<std::string>{"X.dat", "start.exe"}));
 }
 
 // The start menu that stood there before still runs after a copy that did not fit.

@@ -40,7 +40,8 @@ endfunction()
 
 function(sammeldisk_install_rules)
   include(GNUInstallDirs)  # this runs in the top directory's scope
-  foreach(target sammeldisk_install sammeldisk_start sammeldisk_catalog sammeldisk_pack)
+  foreach(target sammeldisk_install sammeldisk_start sammeldisk_catalog sammeldisk_pack sammeldisk_medium_tool
+                 sammeldisk_dostext)
     sammeldisk_install_program(${target})
   endforeach()
   sammeldisk_install_medium()

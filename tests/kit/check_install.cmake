@@ -7,7 +7,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed:\n${output}")
 endif()
-set(names sammeldisk-catalog sammeldisk-pack)
+set(names sammeldisk-catalog sammeldisk-pack sammeldisk-medium sammeldisk-dostext)
 foreach(program install start)
   if(EXISTS "${BUILD}/bin/sammeldisk-${program}")
     list(APPEND names sammeldisk-${program})

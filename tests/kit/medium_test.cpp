@@ -1,0 +1,236 @@
+// medium check and medium image: a medium that has everything passes, each mistake that would
+// fail at the user is found and named, and a medium that passes becomes a FAT12 diskette image.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/kit/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit_test::ReadFile;
+using kit_test::RunProcess;
+using kit_test::ScratchDirectory;
+using kit_test::WriteFile;
+
+std::string Zip(const std::string& name, const std::string& contents) {
+  std::vector<char> buffer(1 << 16);
+  size_t used = 0;
+  struct archive* writer = archive_write_new();
+  archive_write_set_format_zip(writer);
+  archive_write_zip_set_compression_deflate(writer);
+  archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);
+  archive_entry* entry = archive_entry_new();
+  archive_entry_copy_pathname(entry, name.c_str());
+  archive_entry_set_filetype(entry, AE_IFREG);
+  archive_entry_set_perm(entry, 0644);
+  archive_entry_set_size(entry, static_cast<la_int64_t>(contents.size()));
+  archive_write_header(writer, entry);
+  archive_write_data(writer, contents.data(), contents.size());
+  archive_entry_free(entry);
+  archive_write_close(writer);
+  archive_write_free(writer);
+  return std::string(buffer.data(), used);
+}
+
+// Programs are told apart by their first bytes: these stand in for a DOS and a host program.
+const std::string kDosProgram = std::string("MZ") + std::string(62, '\0');
+const std::string kHostProgram = std::string("\x7f" "ELF") + std::string(60, '\0');
+const std::string kGreeting = "@ECHO OFF\r\nECHO Guten Tag!\r\n";
+
+class MediumTest : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch;
+  std::string medium = scratch / "medium";
+
+  // A DOS medium with everything the installer needs: an archive, an install command, the
+  // start-menu program and the overview text; slot 3 is a menu entry only and needs nothing.
+  void SetUp() override {
+    fs::create_directories(medium + "/NOTIZ");
+    WriteFile(scratch / "katalog.ini",
+              "[Catalogue]\nTitle = \"Beispiel\"\n"
+              "[Slot 1]\nTargetDir = \"SAMMEL\\GRUSS\"\nDescription = \"Gruss\"\nKind = 1\nArchiveFile = \"A:\\GRUSS.EXE\"\n"
+              "StartCommand = \"GRUSS\"\n"
+              "[Slot 2]\nTargetDir = \"SAMMEL\\NOTIZ\"\nDescription = \"Notiz\"\nKind = 2\n"
+              "InstallCommand = \"NOTIZSET ?:\\SAMMEL\\NOTIZ\"\nStartCommand = \"NOTIZ\"\n"
+              "[Slot 3]\nTargetDir = \"SAMMEL\\GRUSS\"\nDescription = \"Gruss lesen\"\nKind = 1\n"
+              "ArchiveFile = \"FEHLT.EXE\"\nMenuOnly = 1\n");
+    auto built = RunProcess({CATALOG_PROGRAM, "build", scratch / "katalog.ini", medium + "/INSTALL.DAT"});
+    ASSERT_EQ(built.exit_code, 0) << built.output;
+    WriteFile(medium + "/GRUSS.EXE", kDosProgram + Zip("GRUSS.BAT", kGreeting));
+    WriteFile(medium + "/NOTIZSET.BAT", "@ECHO OFF\r\nMD %1\r\nCOPY NOTIZ\\NOTIZ.BAT %1\r\n");
+    WriteFile(medium + "/NOTIZ/NOTIZ.BAT", "@ECHO OFF\r\n");
+    WriteFile(medium + "/SMENUE.EXE", kDosProgram);
+    WriteFile(medium + "/INFO.TXT", "Die Sammlung\r\n\x8E" "rger gibt es keinen.\r\n");
+  }
+
+  kit_test::ProcessResult Medium(std::vector<std::string> args) {
+    args.insert(args.begin(), MEDIUM_PROGRAM);
+    return RunProcess(args, scratch.path());
+  }
+};
+
+TEST_F(MediumTest, ACompleteMediumPassesAndItsTargetComesFromTheStartMenuProgram) {
+  auto checked = Medium({"check", medium});
+  EXPECT_EQ(checked.exit_code, 0) << checked.output;
+  EXPECT_EQ(checked.output, medium + ": a medium for DOS, nothing missing\n");
+
+  // The same medium with host programs is a host medium, and fine as one; named a DOS medium,
+  // each of its programs is of the wrong kind.
+  WriteFile(medium + "/SMENUE.EXE", kHostProgram);
+  WriteFile(medium + "/GRUSS.EXE", kHostProgram + Zip("GRUSS.BAT", kGreeting));
+  WriteFile(medium + "/NOTIZSET.BAT", "#!/bin/sh\n");
+  WriteFile(medium + "/NOTIZ/NOTIZ.BAT", "#!/bin/sh\n");
+  checked = Medium({"check", medium});
+  EXPECT_EQ(checked.exit_code, 0) << checked.output;
+  EXPECT_EQ(checked.output, medium + ": a medium for the host, nothing missing\n");
+  checked = Medium({"check", "--target", "dos", medium});
+  EXPECT_EQ(checked.exit_code, 1);
+  for (const char* file : {"GRUSS.EXE", "NOTIZSET.BAT", "NOTIZ/NOTIZ.BAT", "SMENUE.EXE"})
+    EXPECT_NE(checked.output.find(std::string(file) + ": is not a program for DOS"), std::string::npos) << checked.output;
+  EXPECT_NE(checked.output.find("4 findings"), std::string::npos) << checked.output;
+}
+
+TEST_F(MediumTest, EachMistakeThatWouldFailAtTheUserIsOneFinding) {
+  struct Case {
+    const char* mistake;
+    void (*make)(const std::string& medium);
+    const char* finding;
+  };
+  const Case cases[] = {
+      {"no catalogue", [](const std::string& m) { fs::remove(m + "/INSTALL.DAT"); }, "install.dat: is missing"},
+      {"a catalogue of the wrong size",
+       [](const std::string& m) { fs::resize_file(m + "/INSTALL.DAT", 5120); }, "INSTALL.DAT: has 5120 bytes, not the 5121"},
+      {"an offered archive missing", [](const std::string& m) { fs::remove(m + "/GRUSS.EXE"); },
+       "install.dat: the program \"Gruss\" comes as the archive \"GRUSS.EXE\", which is not on the medium"},
+      {"an install command's program missing", [](const std::string& m) { fs::remove(m + "/NOTIZSET.BAT"); },
+       "install.dat: the program \"Notiz\" is set up by \"NOTIZSET\", which is no program or batch file on the medium"},
+      {"no start-menu program", [](const std::string& m) { fs::remove(m + "/SMENUE.EXE"); }, "smenue.exe: is missing"},
+      {"no overview text", [](const std::string& m) { fs::remove(m + "/INFO.TXT"); }, "info.txt: is missing"},
+      {"a name longer than 8.3", [](const std::string& m) { WriteFile(m + "/LIESMICH.TEXT", "x"); },
+       "LIESMICH.TEXT: DOS cannot hold this name: it is not a DOS name of 8.3 characters"},
+      {"a name DOS cannot hold", [](const std::string& m) { WriteFile(m + "/NOTIZ/MIT LEER.TXT", "x"); },
+       "NOTIZ/MIT LEER.TXT: DOS cannot hold this name"},
+      {"a name in lower case", [](const std::string& m) { WriteFile(m + "/NOTIZ/notiz.txt", "x"); },
+       "NOTIZ/notiz.txt: the name is not in upper case"},
+      {"the overview in UTF-8", [](const std::string& m) { WriteFile(m + "/INFO.TXT", "Ärger\r\n"); },
+       "INFO.TXT: is UTF-8, not code page 437 (sammeldisk-dostext turns UTF-8 text into DOS text)"},
+      {"the overview with LF line ends", [](const std::string& m) { WriteFile(m + "/INFO.TXT", "eins\ntwo\r\ndrei\n"); },
+       "INFO.TXT: has 2 line ends that are not CR LF (sammeldisk-dostext"},
+      {"an overview line of 81 characters",
+       [](const std::string& m) { WriteFile(m + "/INFO.TXT", std::string(80, 'a') + "\r\n" + std::string(81, 'b') + "\r\n"); },
+       "INFO.TXT: line 2 is longer than 80 characters (the longest has 81)"},
+      {"an overview of 771 lines",
+       [](const std::string& m) {
+         std::string text;
+         for (int i = 0; i < 771; ++i) text += "Zeile\r\n";
+         WriteFile(m + "/INFO.TXT", text);
+       },
+       "INFO.TXT: has 771 lines, more than the 770"},
+      {"a damaged archive",
+       [](const std::string& m) {
+         std::string bytes = ReadFile(m + "/GRUSS.EXE");
+         bytes[bytes.find("PK\x07\x08") - 4] ^= 0xFF;  // the deflated data ends at the data descriptor
+         WriteFile(m + "/GRUSS.EXE", bytes);
+       },
+       "GRUSS.EXE: does not pass the archive test: GRUSS.BAT: the archive is damaged"},
+      {"an archive whose names DOS cannot hold",
+       [](const std::string& m) { WriteFile(m + "/GRUSS.EXE", kDosProgram + Zip("gruss/langer name.bat", kGreeting)); },
+       "GRUSS.EXE: does not pass the archive test: refusing the member \"gruss/langer name.bat\""},
+      {"an archive for the host", [](const std::string& m) { WriteFile(m + "/GRUSS.EXE", kHostProgram + Zip("GRUSS.BAT", kGreeting)); },
+       "GRUSS.EXE: is not a program for DOS, the medium's target"},
+      {"a start-menu program for the host", [](const std::string& m) { WriteFile(m + "/SMENUE.EXE", kHostProgram); },
+       "SMENUE.EXE: is not a program for DOS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mistake);
+    ScratchDirectory copy;
+    std::string broken = copy / "medium";
+    fs::copy(medium, broken, fs::copy_options::recursive);
+    c.make(broken);
+    auto checked = Medium({"check", "--target", "dos", broken});
+    EXPECT_EQ(checked.exit_code, 1) << checked.output;
+    EXPECT_NE(checked.output.find(c.finding), std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.find(": 1 finding; the installer would fail at the user"), std::string::npos) << checked.output;
+  }
+}
+
+std::string Mtools(const std::vector<std::string>& args) {
+  setenv("MTOOLS_SKIP_CHECK", "1", 1);
+  setenv("MTOOLSRC", "/dev/null", 1);
+  std::vector<std::string> argv{"/usr/bin/" + args[0]};
+  argv.insert(argv.end(), args.begin() + 1, args.end());
+  auto result = RunProcess(argv);
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  return result.output;
+}
+
+TEST_F(MediumTest, AnImageIsADisketteOfTheMediumLabelledWithTheTitle) {
+  std::string image = scratch / "DISK.IMG";
+  auto made = Medium({"image", medium, image});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  EXPECT_NE(made.output.find("labelled BEISPIEL"), std::string::npos) << made.output;
+  EXPECT_EQ(fs::file_size(image), 1474560u);
+  EXPECT_NE(Mtools({"mlabel", "-i", image, "-s", "::"}).find("BEISPIEL"), std::string::npos);
+  for (const char* file : {"INSTALL.DAT", "GRUSS.EXE", "NOTIZSET.BAT", "NOTIZ/NOTIZ.BAT", "SMENUE.EXE", "INFO.TXT"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Mtools({"mtype", "-i", image, std::string("::") + file}), ReadFile(medium + "/" + file));
+  }
+
+  struct Size {
+    const char* size;
+    uintmax_t bytes;
+  };
+  for (const Size& s : {Size{"720", 737280}, Size{"1200", 1228800}, Size{"2880", 2949120}}) {
+    made = Medium({"image", "--size", s.size, medium, image});
+    EXPECT_EQ(made.exit_code, 0) << made.output;
+    EXPECT_EQ(fs::file_size(image), s.bytes) << s.size;
+  }
+  EXPECT_EQ(Medium({"image", "--size", "360", medium, image}).exit_code, 2);
+}
+
+TEST_F(MediumTest, AMediumThatDoesNotFitOrFailsTheCheckGivesNoImage) {
+  std::string image = scratch / "DISK.IMG";
+  // 720 KB hold 713 clusters of 1024 bytes; the medium's other files and its folder take 12.
+  WriteFile(medium + "/GROSS.DAT", std::string(702 * 1024, 'x'));
+  auto made = Medium({"image", "--size", "720", medium, image});
+  EXPECT_EQ(made.exit_code, 1) << made.output;
+  EXPECT_NE(made.output.find("does not fit on a 720 KB diskette: it needs 731 136 bytes, the diskette holds "
+                             "730 112, 1 024 bytes missing"),
+            std::string::npos)
+      << made.output;
+  fs::resize_file(medium + "/GROSS.DAT", 701 * 1024);
+  made = Medium({"image", "--size", "720", medium, image});
+  EXPECT_EQ(made.exit_code, 0) << "exactly full fits\n" << made.output;
+  EXPECT_EQ(Mtools({"mtype", "-i", image, "::GROSS.DAT"}).size(), 701u * 1024);
+
+  fs::remove(image);
+  fs::remove(medium + "/SMENUE.EXE");
+  made = Medium({"image", medium, image});
+  EXPECT_EQ(made.exit_code, 1);
+  EXPECT_NE(made.output.find("smenue.exe: is missing"), std::string::npos) << made.output;
+  std::vector<std::string> left;
+  for (const auto& item : fs::directory_iterator(scratch.path())) left.push_back(item.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"katalog.ini", "medium"})) << "no image, no temporary file";
+}
+
+// The sample collection as the build assembles it: complete, and small enough for a diskette.
+TEST(SampleMedium, PassesTheCheckAndFitsADiskette) {
+  if (!fs::exists(SAMPLE_MEDIUM "/smenue.exe")) GTEST_SKIP() << "the start-menu program is not built";
+  auto checked = RunProcess({MEDIUM_PROGRAM, "check", SAMPLE_MEDIUM});
+  EXPECT_EQ(checked.exit_code, 0) << checked.output;
+  EXPECT_NE(checked.output.find("a medium for the host, nothing missing"), std::string::npos) << checked.output;
+  ScratchDirectory scratch;
+  auto made = RunProcess({MEDIUM_PROGRAM, "image", SAMPLE_MEDIUM, scratch / "SAMPLE.IMG"});
+  EXPECT_EQ(made.exit_code, 0) << made.output;
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "tools/medium/diskette_image.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tools/medium/run_tool.h"
+
+namespace fs = std::filesystem;
+
+namespace medium {
+namespace {
+
+struct Geometry {
+  int kilobytes;
+  uint64_t cluster_bytes;
+  uint64_t clusters;      // for data
+  uint64_t root_entries;  // the root directory's fixed size
+};
+
+// The FAT12 layouts mformat writes for the standard formats.
+constexpr Geometry kGeometries[] = {
+    {720, 1024, 713, 112},
+    {1200, 512, 2371, 224},
+    {1440, 512, 2847, 224},
+    {2880, 1024, 2863, 240},
+};
+
+const Geometry* GeometryFor(int kilobytes) {
+  for (const Geometry& geometry : kGeometries)
+    if (geometry.kilobytes == kilobytes) return &geometry;
+  return nullptr;
+}
+
+uint64_t RoundUp(uint64_t bytes, uint64_t unit) { return (bytes + unit - 1) / unit * unit; }
+
+// The bytes the folder takes on the diskette: every file and every subdirectory (its "." and
+// ".." entries included) in whole clusters. Sets root_entries to the root directory's entries.
+uint64_t BytesNeeded(const fs::path& folder, const Geometry& geometry, uint64_t& root_entries, bool root = true) {
+  uint64_t bytes = 0, entries = root ? 0 : 2;
+  for (const auto& item : fs::directory_iterator(folder)) {
+    ++entries;
+    if (item.is_directory()) {
+      uint64_t ignored;
+      bytes += BytesNeeded(item.path(), geometry, ignored, false);
+    } else {
+      bytes += RoundUp(item.file_size(), geometry.cluster_bytes);
+    }
+  }
+  if (root)
+    root_entries = entries;
+  else
+    bytes += RoundUp(std::max<uint64_t>(entries, 1) * 32, geometry.cluster_bytes);
+  return bytes;
+}
+
+std::string Grouped(uint64_t value) {
+  std::string digits = std::to_string(value), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out;
+}
+
+// mtools without a user's configuration, on an image file, with 8.3 names only.
+void PrepareMtools() {
+  setenv("MTOOLS_SKIP_CHECK", "1", 1);
+  setenv("MTOOLS_NO_VFAT", "1", 1);
+  setenv("MTOOLSRC", "/dev/null", 1);
+  setenv("MTOOLS_LOWER_CASE", "0", 1);
+}
+
+}  // namespace
+
+bool IsDisketteFormat(int kilobytes) { return GeometryFor(kilobytes) != nullptr; }
+
+std::string VolumeLabelFor(const std::string& title) {
+  std::string label;
+  for (char ch : title) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    bool allowed = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ' || std::strchr("!#$%&'()-@^_`{}~", ch);
+    if (!allowed || ch == 0) return "";
+    label += ch;
+  }
+  while (!label.empty() && label.back() == ' ') label.pop_back();
+  return label.size() <= 11 ? label : "";
+}
+
+bool MakeDisketteImage(const std::string& folder, const std::string& image, int kilobytes, const std::string& label,
+                       std::string& error) {
+  const Geometry* geometry = GeometryFor(kilobytes);
+  if (!geometry) {
+    error = "there is no diskette of " + std::to_string(kilobytes) + " KB (720, 1200, 1440 or 2880)";
+    return false;
+  }
+  uint64_t root_entries = 0;
+  uint64_t needed;
+  try {
+    needed = BytesNeeded(folder, *geometry, root_entries);
+  } catch (const fs::filesystem_error& failure) {
+    error = std::string("cannot read the medium: ") + failure.what();
+    return false;
+  }
+  uint64_t room = geometry->clusters * geometry->cluster_bytes;
+  if (needed > room) {
+    error = "the medium does not fit on a " + std::to_string(kilobytes) + " KB diskette: it needs " + Grouped(needed) +
+            " bytes, the diskette holds " + Grouped(room) + ", " + Grouped(needed - room) + " bytes missing";
+    return false;
+  }
+  if (root_entries + (label.empty() ? 0 : 1) > geometry->root_entries) {
+    error = "the medium's top folder has " + std::to_string(root_entries) + " entries, more than the " +
+            std::to_string(geometry->root_entries) + " of a diskette's root directory";
+    return false;
+  }
+
+  fs::path directory = fs::path(image).parent_path();
+  std::string temporary = (directory.empty() ? fs::path(".") : directory).string() + "/." +
+                          fs::path(image).filename().string() + ".XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "cannot create a file beside " + image + ": " + std::strerror(errno);
+    return false;
+  }
+  mode_t mask = umask(0);
+  umask(mask);
+  bool sized = ftruncate(fd, static_cast<off_t>(kilobytes) * 1024) == 0 && fchmod(fd, 0666 & ~mask) == 0;
+  close(fd);
+  PrepareMtools();
+  std::vector<std::string> format{"mformat", "-i", temporary, "-f", std::to_string(kilobytes)};
+  if (!label.empty()) format.insert(format.end(), {"-v", label});
+  format.push_back("::");
+  ToolResult result{};
+  if (!sized) result.output = std::strerror(errno);
+  if (sized) result = RunTool(format);
+  std::vector<std::string> copy{"mcopy", "-i", temporary, "-s", "-p", "-m", "-Q"};
+  std::vector<fs::path> items;
+  for (const auto& item : fs::directory_iterator(folder)) items.push_back(item.path());
+  std::sort(items.begin(), items.end());
+  for (const fs::path& item : items) copy.push_back(item.string());
+  copy.push_back("::/");
+  if (sized && result.exit_code == 0 && !items.empty()) result = RunTool(copy);
+  if (!sized || result.exit_code != 0) {
+    error = "cannot write the diskette image: " + result.output;
+    unlink(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), image.c_str()) != 0) {
+    error = "cannot write " + image + ": " + std::strerror(errno);
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace medium

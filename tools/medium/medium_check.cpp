@@ -1,0 +1,231 @@
+#include "tools/medium/medium_check.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "install/catalogue.h"
+#include "tools/medium/program_kind.h"
+#include "tools/pack/member_names.h"
+#include "tools/pack/zip_read.h"
+
+namespace fs = std::filesystem;
+
+namespace medium {
+namespace {
+
+constexpr size_t kMaxOverviewLines = 770;
+constexpr size_t kMaxOverviewColumns = 80;
+constexpr char kDostextHint[] = " (sammeldisk-dostext turns UTF-8 text into DOS text)";
+
+std::string Upper(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return text;
+}
+
+std::string Extension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? "" : Upper(name.substr(dot));
+}
+
+std::string Bytes(TextView text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
+
+// The medium's files by their upper-case relative names, as DOS finds them in any case.
+class Medium {
+ public:
+  Medium(const std::string& folder, Target target, std::vector<Finding>& findings)
+      : folder_(folder), target_(target), findings_(findings) {
+    std::error_code code;
+    for (auto it = fs::recursive_directory_iterator(folder, code); !code && it != fs::recursive_directory_iterator();
+         it.increment(code)) {
+      std::string name = fs::relative(it->path(), folder).generic_string();
+      files_[Upper(name)] = name;
+      CheckName(name, it->symlink_status());
+    }
+    if (code) Add(".", "cannot be read: " + code.message());
+  }
+
+  // The medium's own spelling of name, empty when it is not there.
+  std::string Find(const std::string& name) const {
+    auto found = files_.find(Upper(name));
+    return found == files_.end() ? "" : found->second;
+  }
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  Target target() const { return target_; }
+  const std::map<std::string, std::string>& files() const { return files_; }
+  void Add(const std::string& file, const std::string& reason) const { findings_.push_back({file, reason}); }
+
+ private:
+  void CheckName(const std::string& name, const fs::file_status& status) {
+    if (const char* why = member_names::WhyUnsafe(name.data(), name.size(), member_names::Rules::kDos))
+      Add(name, std::string("DOS cannot hold this name: ") + why);
+    else if (target_ == Target::kDos && name != Upper(name))
+      Add(name, "the name is not in upper case, as DOS writes it");
+    if (status.type() != fs::file_type::regular && status.type() != fs::file_type::directory)
+      Add(name, "is neither a file nor a directory");
+  }
+
+  std::string folder_;
+  Target target_;
+  std::vector<Finding>& findings_;
+  std::map<std::string, std::string> files_;
+};
+
+const char* TargetName(Target target) { return target == Target::kDos ? "DOS" : "the host"; }
+
+// .EXE and .COM files must be programs of the medium's target; batch files must not be host scripts.
+void CheckProgramKind(const Medium& medium, const std::string& name) {
+  std::string extension = Extension(name);
+  if (extension != ".EXE" && extension != ".COM" && extension != ".BAT") return;
+  ProgramKind kind = KindOfProgram(medium.Path(name));
+  bool right;
+  if (medium.target() == Target::kDos)
+    right = extension == ".EXE" ? kind == ProgramKind::kDos : kind != ProgramKind::kHost;
+  else
+    right = kind == ProgramKind::kHost;
+  if (!right)
+    medium.Add(name, std::string("is not a program for ") + TargetName(medium.target()) + ", the medium's target");
+}
+
+void CheckArchive(const Medium& medium, const std::string& name) {
+  int fd = open(medium.Path(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    medium.Add(name, "cannot be read");
+    return;
+  }
+  zip_read::Reader reader;
+  zip_read::Member member;
+  std::string error;
+  if (reader.Open(fd, error))
+    while (reader.Next(zip_read::RulesForProgram(fd), member, error))
+      if (!member.directory && !reader.ReadData([](const char*, size_t) { return true; }, error)) {
+        error = member.name + ": " + error;
+        break;
+      }
+  close(fd);
+  if (!error.empty()) medium.Add(name, "does not pass the archive test: " + error);
+}
+
+void CheckSlots(const Medium& medium, const InstallCatalogue& catalogue) {
+  InstallCatalogue offered;
+  uint8_t count = CompactOfferedSlots(catalogue, offered);
+  for (uint8_t i = 1; i <= count; ++i) {
+    const CatalogueEntry& slot = offered.Slot[i];
+    std::string what = "the program \"" + Bytes(slot.Description) + "\"";
+    if (slot.Kind == kInstallByArchive) {
+      // The installer takes the name after the last path separator, from its own directory.
+      std::string file = Bytes(slot.ArchiveFile);
+      size_t cut = file.find_last_of("\\/:");
+      if (cut != std::string::npos) file = file.substr(cut + 1);
+      std::string found = file.empty() ? "" : medium.Find(file);
+      if (found.empty()) {
+        medium.Add("install.dat", what + " comes as the archive \"" + file + "\", which is not on the medium");
+        continue;
+      }
+      CheckArchive(medium, found);
+    } else if (slot.Kind == kInstallByCommand) {
+      std::string command = Bytes(slot.InstallCommand);
+      size_t start = command.find_first_not_of(' ');
+      std::string word = start == std::string::npos ? "" : command.substr(start, command.find(' ', start) - start);
+      std::string found;
+      for (const char* extension : {"", ".COM", ".EXE", ".BAT"})
+        if (found.empty() && !word.empty() && (Extension(word).empty() || !*extension)) found = medium.Find(word + extension);
+      if (found.empty())
+        medium.Add("install.dat", what + " is set up by \"" + word + "\", which is no program or batch file on the medium");
+    } else {
+      medium.Add("install.dat", what + " has the kind " + std::to_string(slot.Kind) + ", which installs nothing");
+    }
+  }
+}
+
+bool IsUtf8WithMultibyteCharacters(const std::string& text) {
+  bool multibyte = false;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char ch = static_cast<unsigned char>(text[i]);
+    size_t length = ch < 0x80 ? 1 : (ch & 0xE0) == 0xC0 ? 2 : (ch & 0xF0) == 0xE0 ? 3 : (ch & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    multibyte |= length > 1;
+    i += length;
+  }
+  return multibyte;
+}
+
+void CheckOverview(const Medium& medium, const std::string& name) {
+  std::ifstream file(medium.Path(name), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!text.empty() && text.back() == '\x1A') text.pop_back();  // DOS's end-of-file mark
+  if (IsUtf8WithMultibyteCharacters(text)) medium.Add(name, std::string("is UTF-8, not code page 437") + kDostextHint);
+  size_t lines = 0, bare_ends = 0, first_long = 0, longest = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    ++lines;
+    size_t columns = end - start;
+    if (columns > kMaxOverviewColumns && !first_long) first_long = lines;
+    longest = std::max(longest, columns);
+    if (end == text.size()) break;
+    if (text.compare(end, 2, "\r\n") == 0)
+      start = end + 2;
+    else
+      ++bare_ends, start = end + 1;
+  }
+  if (bare_ends) medium.Add(name, "has " + std::to_string(bare_ends) + " line ends that are not CR LF" + kDostextHint);
+  if (first_long)
+    medium.Add(name, "line " + std::to_string(first_long) + " is longer than " + std::to_string(kMaxOverviewColumns) +
+                         " characters (the longest has " + std::to_string(longest) + ")");
+  if (lines > kMaxOverviewLines)
+    medium.Add(name, "has " + std::to_string(lines) + " lines, more than the " + std::to_string(kMaxOverviewLines) +
+                         " the start menu shows");
+}
+
+}  // namespace
+
+Target TargetOfMedium(const std::string& folder) {
+  for (const auto& item : fs::directory_iterator(folder, std::filesystem::directory_options::skip_permission_denied))
+    if (Upper(item.path().filename().string()) == "SMENUE.EXE")
+      return KindOfProgram(item.path().string()) == ProgramKind::kHost ? Target::kHost : Target::kDos;
+  return Target::kDos;
+}
+
+std::vector<Finding> CheckMedium(const std::string& folder, Target target) {
+  std::vector<Finding> findings;
+  Medium medium(folder, target, findings);
+
+  std::string catalogue_file = medium.Find("install.dat");
+  if (catalogue_file.empty()) {
+    medium.Add("install.dat", "is missing: the installer reads the collection's catalogue from it");
+  } else {
+    std::ifstream file(medium.Path(catalogue_file), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() != kCatalogueRecordBytes) {
+      medium.Add(catalogue_file, "has " + std::to_string(bytes.size()) + " bytes, not the " +
+                                     std::to_string(kCatalogueRecordBytes) + " of a catalogue");
+    } else {
+      uint8_t record[kCatalogueRecordBytes];
+      std::copy(bytes.begin(), bytes.end(), record);
+      InstallCatalogue catalogue;
+      DecodeCatalogueRecord(record, catalogue);
+      CheckSlots(medium, catalogue);
+    }
+  }
+  if (medium.Find("smenue.exe").empty())
+    medium.Add("smenue.exe", "is missing: the installer copies the start-menu program from it");
+  std::string overview = medium.Find("info.txt");
+  if (overview.empty())
+    medium.Add("info.txt", "is missing: the start menu shows the collection's overview from it");
+  else
+    CheckOverview(medium, overview);
+  for (const auto& [upper, name] : medium.files())
+    if (fs::is_regular_file(fs::symlink_status(medium.Path(name)))) CheckProgramKind(medium, name);
+  return findings;
+}
+
+}  // namespace medium

@@ -1,0 +1,102 @@
+// medium: checks a collection's medium folder and makes a diskette image of it.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "install/catalogue.h"
+#include "tools/medium/diskette_image.h"
+#include "tools/medium/medium_check.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: medium check [--target dos|host] FOLDER\n"
+    "       medium image [--target dos|host] [--size 720|1200|1440|2880] FOLDER DISK.IMG\n";
+
+int Usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
+std::string CatalogueTitle(const std::string& folder) {
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    std::string name = item.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (name != "install.dat") continue;
+    std::ifstream file(item.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() != kCatalogueRecordBytes) return "";
+    uint8_t record[kCatalogueRecordBytes];
+    std::copy(bytes.begin(), bytes.end(), record);
+    InstallCatalogue catalogue;
+    DecodeCatalogueRecord(record, catalogue);
+    return std::string(reinterpret_cast<const char*>(catalogue.Title.chars), catalogue.Title.length);
+  }
+  return "";
+}
+
+// Prints the findings; true when there are none.
+bool Check(const std::string& folder, medium::Target target) {
+  std::vector<medium::Finding> findings = medium::CheckMedium(folder, target);
+  for (const medium::Finding& finding : findings) std::printf("%s: %s\n", finding.file.c_str(), finding.reason.c_str());
+  const char* system = target == medium::Target::kDos ? "DOS" : "the host";
+  if (findings.empty())
+    std::printf("%s: a medium for %s, nothing missing\n", folder.c_str(), system);
+  else
+    std::printf("%s: %zu finding%s; the installer would fail at the user (a medium for %s)\n", folder.c_str(),
+                findings.size(), findings.size() == 1 ? "" : "s", system);
+  return findings.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || (args[0] != "check" && args[0] != "image")) return Usage();
+  bool image = args[0] == "image";
+  std::string target_name;
+  int kilobytes = 1440;
+  size_t i = 1;
+  for (; i + 1 < args.size() && args[i].rfind("--", 0) == 0; i += 2) {
+    if (args[i] == "--target")
+      target_name = args[i + 1];
+    else if (args[i] == "--size" && image)
+      kilobytes = std::atoi(args[i + 1].c_str());
+    else
+      return Usage();
+  }
+  std::vector<std::string> rest(args.begin() + static_cast<long>(i), args.end());
+  if (rest.size() != (image ? 2u : 1u) || rest[0].rfind("--", 0) == 0) return Usage();
+  if (!target_name.empty() && target_name != "dos" && target_name != "host") {
+    std::cerr << "medium: the target is dos or host, not " << target_name << "\n";
+    return 2;
+  }
+  if (image && !medium::IsDisketteFormat(kilobytes)) {
+    std::cerr << "medium: there is no diskette of that size; --size takes 720, 1200, 1440 or 2880\n";
+    return 2;
+  }
+  const std::string& folder = rest[0];
+  if (!std::filesystem::is_directory(folder)) {
+    std::cerr << "medium: " << folder << " is not a folder\n";
+    return 1;
+  }
+  medium::Target target = target_name.empty() ? medium::TargetOfMedium(folder)
+                          : target_name == "dos" ? medium::Target::kDos
+                                                 : medium::Target::kHost;
+  if (!Check(folder, target)) return 1;
+  if (!image) return 0;
+  std::string label = medium::VolumeLabelFor(CatalogueTitle(folder)), error;
+  if (!medium::MakeDisketteImage(folder, rest[1], kilobytes, label, error)) {
+    std::cerr << "medium: " << error << "\n";
+    return 1;
+  }
+  std::printf("%s: a %d KB diskette%s\n", rest[1].c_str(), kilobytes,
+              label.empty() ? " without a volume label (the title is longer than 11 characters)"
+                            : (" labelled " + label).c_str());
+  return 0;
+}

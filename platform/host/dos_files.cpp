@@ -84,6 +84,24 @@ void Resync(OpenHandle& open_handle) {
   open_handle.size_known = false;
 }
 
+// Opens without waiting, so that a FIFO or a device put in the file's place cannot block the
+// open; what turns out to be no regular file is refused (EACCES), and the rest reads and
+// writes as usual.
+int OpenRegularFile(DosPath& path, int flags) {
+  int fd = OpenEntry(path, flags | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENXIO) errno = EACCES;  // a FIFO without a reader
+    return -1;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
 // Checked before the host file is touched, so that a full table never truncates a file.
 bool TableFull() { return FreeSlot() < 0; }
 
@@ -111,15 +129,15 @@ uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
   if (!path.Exists()) return 2;
   struct stat info;
   if (uint16_t code = host::StatEntry(path, info)) return code;
-  // A directory is no file: DOS answers access denied.
-  if (S_ISDIR(info.st_mode)) return 5;
+  // Only a regular file is a file: a directory, a FIFO or a device is access denied.
+  if (!S_ISREG(info.st_mode)) return 5;
   if (host::TableFull()) return 4;
   int flags = mode == AccessMode::kRead ? O_RDONLY : mode == AccessMode::kWrite ? O_WRONLY : O_RDWR;
   host::BetweenCheckAndUse();
-  int fd = host::OpenEntry(path, flags);
+  int fd = host::OpenRegularFile(path, flags);
   bool write_protected = false;
   if (fd < 0 && errno == EROFS) {
-    fd = host::OpenEntry(path, O_RDONLY);
+    fd = host::OpenRegularFile(path, O_RDONLY);
     write_protected = true;
   }
   if (fd < 0) return host::DosErrorFromErrno(errno);
@@ -136,7 +154,7 @@ uint16_t DosCreate(TextView name, FileHandle& handle) {
   struct stat info;
   if (path.Exists()) {
     if (uint16_t code = host::StatEntry(path, info)) return code;
-    if (S_ISDIR(info.st_mode)) return 5;
+    if (!S_ISREG(info.st_mode)) return 5;
   }
   if (host::TableFull()) return 4;
   host::BetweenCheckAndUse();
@@ -144,7 +162,7 @@ uint16_t DosCreate(TextView name, FileHandle& handle) {
   if (path.Exists()) {
     // Replacing keeps the file that is there, with its spelling and mode; a program stays or
     // becomes runnable for whoever may read it (within the umask), as a new one would be.
-    fd = host::OpenEntry(path, O_RDWR | O_TRUNC);
+    fd = host::OpenRegularFile(path, O_RDWR | O_TRUNC);
     if (fd >= 0 && host::IsProgramName(path.name)) host::MakeRunnable(fd);
   } else {
     mode_t mode = host::IsProgramName(path.name) ? 0777 : 0666;

@@ -50,7 +50,8 @@ uint16_t PrinterWrite(int& fd, const uint8_t* buffer, uint16_t count, uint16_t& 
   if (fd < 0) {
     std::string path = PrinterPath();
     if (path.empty()) return 160;
-    fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Never waiting: a FIFO without a reader, or a device that takes nothing now, is a fault.
+    fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return 160;
   }
   while (done < count) {

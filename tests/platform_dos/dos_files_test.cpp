@@ -1,5 +1,8 @@
 // The DOS file calls: handles, reading and writing, error codes, modes of new files.
 #include <errno.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "platform/host/dos_paths.h"
 #include "platform/host/file_activity.h"
@@ -310,6 +313,31 @@ TEST_F(DosFiles, SameFileIsDecidedByTheFileNotItsSpelling) {
       {"LPT1", "LPT1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::DosSameFile(Dos(c.first), Dos(c.second)), c.same) << c.first << " " << c.second;
+}
+
+// A FIFO where a file is expected (the menu data file, the overview text, the catalogue) is
+// refused at once instead of waiting for a writer or reader that never comes.
+TEST_F(DosFiles, OnlyRegularFilesOpenAsFiles) {
+  ASSERT_EQ(mkfifo(Path("c/DATA/ROHR.DAT").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::function<uint16_t()> step;
+  } cases[] = {
+      {"open to read", [] { FileHandle h; return DosOpen(Dos("C:\\DATA\\ROHR.DAT"), AccessMode::kRead, h); }},
+      {"open to write", [] { FileHandle h; return DosOpen(Dos("C:\\DATA\\ROHR.DAT"), AccessMode::kWrite, h); }},
+      {"open both ways", [] { FileHandle h; return DosOpen(Dos("C:\\DATA\\ROHR.DAT"), AccessMode::kReadWrite, h); }},
+      {"replace", [] { FileHandle h; return DosCreate(Dos("C:\\DATA\\ROHR.DAT"), h); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint16_t code = 0;
+    EXPECT_TRUE(FinishesWithoutWaiting(Path("c/DATA/ROHR.DAT"), [&] { code = c.step(); }));
+    EXPECT_EQ(code, 5);
+  }
+  EXPECT_EQ(platform::DosFindFile(Dos("C:\\DATA\\ROHR.DAT")), 18);
+  std::string content;
+  EXPECT_EQ(ReadWhole("C:\\DATA\\TEXT.TXT", content), 0);  // a file opens as before, and blocks nothing
+  EXPECT_EQ(content, "0123456789");
 }
 
 TEST_F(DosFiles, FindFileLooksForFilesOnly) {

@@ -1,4 +1,7 @@
 // The printer device and the injected file faults.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "tests/platform_dos/scratch.h"
 
 namespace dos_test {
@@ -89,6 +92,29 @@ TEST_F(Printer, APrinterThatCannotBeWrittenGivesAWriteFault) {
     uint16_t done = 0;
     EXPECT_EQ(Put(handle, "text", done), 160);
     EXPECT_EQ(DosClose(handle), 0);
+  }
+}
+
+// A FIFO as printer: without a reader, or with one that takes nothing, the printer is at fault
+// at once rather than holding the program.
+TEST_F(Printer, APrinterFifoThatTakesNothingGivesAWriteFaultAtOnce) {
+  const fs::path fifo = Path("printer.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("DOSPRINTER", fifo.c_str(), 1);
+  for (const bool reader_waits : {false, true}) {
+    SCOPED_TRACE(reader_waits ? "a reader that never reads" : "no reader");
+    int reader = reader_waits ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    FileHandle handle;
+    ASSERT_EQ(DosOpen(Dos("LPT1"), AccessMode::kWrite, handle), 0);
+    uint16_t code = 0;
+    EXPECT_TRUE(FinishesWithoutWaiting(fifo, [&] {
+      const std::string page(60000, 'x');  // more than a pipe holds after two pages
+      uint16_t done = 0;
+      for (int n = 0; n < 4 && code == 0; ++n) code = Put(handle, page, done);
+    }));
+    EXPECT_EQ(code, 160);
+    DosClose(handle);
+    if (reader >= 0) close(reader);
   }
 }
 

@@ -5,7 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,6 +147,17 @@ inline uint16_t WriteWhole(std::string_view dos_name, std::string_view bytes) {
   uint16_t closed = platform::DosClose(handle);
   if (code == 0 && done != bytes.size()) code = 101;
   return code ? code : closed;
+}
+
+// Runs the step and tells whether it came back without waiting on the FIFO. One that waits is
+// released by opening the FIFO's other ends, so that the test fails instead of hanging.
+inline bool FinishesWithoutWaiting(const fs::path& fifo, const std::function<void()>& step) {
+  std::future<void> done = std::async(std::launch::async, step);
+  if (done.wait_for(std::chrono::seconds(3)) == std::future_status::ready) return true;
+  int release = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  done.wait();
+  if (release >= 0) close(release);
+  return false;
 }
 
 inline std::string CurrentDirectory(uint8_t drive = 0) {

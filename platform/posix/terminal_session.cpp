@@ -217,7 +217,7 @@ void DrainWakePipe() {
 void RestoreAtExit() {
   if (!taken) return;
   taken = 0;
-  S().writer.Release(host::Screen());
+  S().writer.ReleaseAtExit(host::Screen());
   RestoreMode();
 }
 

@@ -424,9 +424,17 @@ void TerminalWriter::BuildFrame(host::ScreenModel& model) {
   visibility_known_ = true;
 }
 
-void TerminalWriter::Release(host::ScreenModel& model) {
+void TerminalWriter::Release(host::ScreenModel& model) { ReleaseWith(model, ""); }
+
+// The new line goes out after the colours are reset, so that a line the terminal scrolls in
+// is blank in the shell's colours.
+void TerminalWriter::ReleaseAtExit(host::ScreenModel& model) { ReleaseWith(model, model.placed ? "\r\n" : ""); }
+
+void TerminalWriter::ReleaseWith(host::ScreenModel& model, const char* tail) {
   BuildFrame(model);
   frame_ += kRestore;
+  frame_ += tail;
+  if (*tail) caret_known_ = false;
   Send();
   attribute_known_ = false;
   stream_coloured_ = false;

@@ -51,6 +51,10 @@ class TerminalWriter {
   // The last frame, then colours reset and the cursor visible, as the shell expects them.
   // Afterwards nothing is assumed about the terminal's colours or cursor.
   void Release(host::ScreenModel& model);
+  // The program's end: as Release, and where the program drew the screen, a new line after the
+  // cursor, as DOS's command interpreter starts one before its prompt, so that the prompt does
+  // not land on what the program left there.
+  void ReleaseAtExit(host::ScreenModel& model);
 
   // Sends the lines streamed so far and the colours reset, and nothing else: the program ends
   // before it has drawn anything.
@@ -67,6 +71,7 @@ class TerminalWriter {
   };
 
   void BuildFrame(host::ScreenModel& model);
+  void ReleaseWith(host::ScreenModel& model, const char* tail);
   void BuildCells(host::ScreenModel& model);
   // Scrolls regions of the terminal where that saves sending their rows again.
   void BuildScrolls(host::ScreenModel& model);

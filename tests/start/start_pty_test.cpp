@@ -51,12 +51,13 @@ TEST_F(StartInTerminal, MovesLaunchesViewsAndQuits) {
   ASSERT_TRUE(WaitForFile(rc)) << Screen();
 
   EXPECT_EQ(ExitCode(rc), 0);
-  // The last screen: empty and blue, the cursor in the top left corner.
+  // The last screen: empty and blue, the cursor in the top left corner; the shell's prompt
+  // comes on the next line, as on DOS.
   std::string text = Screen();
   EXPECT_EQ(text.find_first_not_of(" \n"), std::string::npos) << text;
   std::string coloured = Screen(true);
   EXPECT_NE(coloured.find("44m"), std::string::npos) << coloured;
-  EXPECT_EQ(Output(Tmux("display-message -p -t t '#{cursor_x},#{cursor_y}'")), "0,0\n");
+  EXPECT_EQ(Output(Tmux("display-message -p -t t '#{cursor_x},#{cursor_y}'")), "0,1\n");
 }
 
 }  // namespace

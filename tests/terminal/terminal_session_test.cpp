@@ -32,11 +32,12 @@ void StartWaiting(ProbeProcess& probe) {
   ASSERT_TRUE(ProbeProcess::WaitUntil([&] { return probe.Raw(); }));
 }
 
-// The shell gets its terminal back: line mode with echo and signals, cursor shown, colours reset.
-void ExpectTerminalRestored(ProbeProcess& probe) {
+// The shell gets its terminal back: line mode with echo and signals, cursor shown, colours
+// reset; when the program ends by itself after drawing, the new line for the shell's prompt.
+void ExpectTerminalRestored(ProbeProcess& probe, const std::string& after_restore = "\r\n") {
   EXPECT_TRUE(probe.Cooked());
   const std::string output = probe.Output();
-  EXPECT_TRUE(EndsWith(output, kRestore)) << output;
+  EXPECT_TRUE(EndsWith(output, kRestore + after_restore)) << output;
 }
 
 struct EndSignal {
@@ -52,7 +53,7 @@ TEST_P(EndSignalTest, RestoresTheTerminalAndEndsWith128PlusTheSignal) {
   StartWaiting(probe);
   probe.Signal(GetParam().signal_number);
   EXPECT_EQ(probe.WaitForExit(), GetParam().exit_code);
-  ExpectTerminalRestored(probe);
+  ExpectTerminalRestored(probe, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
@@ -96,6 +97,29 @@ TEST(TerminalSession, ALoneEscapeWaitsAsLongAsEscdelaySays) {
   EXPECT_TRUE(probe.WaitForErrors("1B ", 3000)) << probe.Errors();
   probe.Type("q");
   EXPECT_EQ(probe.WaitForExit(), 0);
+}
+
+TEST(TerminalSession, TheEndStartsANewLineBelowTheCursorAndLeavesTheScreenAsItWas) {
+  ProbeProcess probe;
+  StartWaiting(probe);
+  VirtualTerminal drawn;
+  drawn.Replay(probe.Output());
+  ASSERT_EQ(drawn.column, 5) << "the DOS cursor stands after \"ready\"";
+  ASSERT_EQ(drawn.row, 0);
+  probe.Type("q");
+  EXPECT_EQ(probe.WaitForExit(), 0);
+  VirtualTerminal ended;
+  ended.Replay(probe.Output());
+  EXPECT_EQ(ended.column, 0);
+  EXPECT_EQ(ended.row, 1);
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column) {
+      const auto& before = drawn.At(column, row);
+      const auto& after = ended.At(column, row);
+      ASSERT_TRUE(before.glyph == after.glyph && before.foreground == after.foreground &&
+                  before.background == after.background)
+          << "cell " << column << "," << row << " changed at the end";
+    }
 }
 
 TEST(TerminalSession, AChildGetsTheTerminalAsFoundAndItsOutputStays) {
@@ -187,7 +211,7 @@ TEST(TerminalSession, KeysFromAPipeAndItsEndCountsAsAHangUp) {
   EXPECT_EQ(probe.Errors(), "READY\n61 94 00 50 1B ");
   const std::string output = probe.Output();
   EXPECT_NE(output.find("ready"), std::string::npos);
-  EXPECT_TRUE(EndsWith(output, kRestore));
+  EXPECT_TRUE(EndsWith(output, kRestore + "\r\n"));
 }
 
 // Where the screen cannot be shown the probe says why and ends before it draws; a usage line,

@@ -30,7 +30,7 @@ for library in libc6 libstdc++6 libinih1; do
 done
 [ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "Version is not $version"
 
-for name in sammeldisk-install sammeldisk-start sammeldisk-catalog sammeldisk-pack; do
+for name in sammeldisk-install sammeldisk-start sammeldisk-catalog sammeldisk-pack sammeldisk-dostext sammeldisk-medium; do
   program=$root/usr/bin/$name
   [ -x "$program" ] || { fail "usr/bin/$name is missing"; continue; }
   file "$program" | grep -q ', stripped' || fail "$name is not stripped: $(file "$program")"

@@ -9,19 +9,26 @@
 #include <vector>
 
 #include "install/catalogue.h"
+#include "platform/host/command_line.h"
 #include "tools/medium/diskette_image.h"
 #include "tools/medium/medium_check.h"
 
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: medium check [--target dos|host] FOLDER\n"
-    "       medium image [--target dos|host] [--size 720|1200|1440|2880] FOLDER DISK.IMG\n";
+constexpr const char* kOwnOptions[] = {"--target", "--size", nullptr};
+constexpr host::ProgramUsage kUsage = {
+    "check [--target dos|host] FOLDER\nimage [--target dos|host] [--size 720|1200|1440|2880] FOLDER DISK.IMG",
+    "Checks a collection's medium folder for what would fail at the user, and makes a diskette image of it.",
+    kOwnOptions,
+    "  --target   the system the medium is for: dos or host (found from its archives when not given)\n"
+    "  --size     the diskette's size in KB (1440 when not given)\n",
+};
 
-int Usage() {
-  std::cerr << kUsage;
-  return 2;
-}
+// As the program was called, for its messages.
+std::string program = "medium";
+host::CommandLine command_line;
+
+int Usage() { return host::RefuseCommandLine(command_line, kUsage); }
 
 std::string CatalogueTitle(const std::string& folder) {
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
@@ -56,7 +63,10 @@ bool Check(const std::string& folder, medium::Target target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  int status = host::ReadCommandLine(argc, argv, kUsage, host::OptionSyntax::kHost, command_line);
+  if (status >= 0) return status;
+  program = command_line.program;
+  std::vector<std::string> args(command_line.arguments.begin() + 1, command_line.arguments.end());
   if (args.empty() || (args[0] != "check" && args[0] != "image")) return Usage();
   bool image = args[0] == "image";
   std::string target_name;
@@ -73,16 +83,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest(args.begin() + static_cast<long>(i), args.end());
   if (rest.size() != (image ? 2u : 1u) || rest[0].rfind("--", 0) == 0) return Usage();
   if (!target_name.empty() && target_name != "dos" && target_name != "host") {
-    std::cerr << "medium: the target is dos or host, not " << target_name << "\n";
+    std::cerr << program << ": the target is dos or host, not " << target_name << "\n";
     return 2;
   }
   if (image && !medium::IsDisketteFormat(kilobytes)) {
-    std::cerr << "medium: there is no diskette of that size; --size takes 720, 1200, 1440 or 2880\n";
+    std::cerr << program << ": there is no diskette of that size; --size takes 720, 1200, 1440 or 2880\n";
     return 2;
   }
   const std::string& folder = rest[0];
   if (!std::filesystem::is_directory(folder)) {
-    std::cerr << "medium: " << folder << " is not a folder\n";
+    std::cerr << program << ": " << folder << " is not a folder\n";
     return 1;
   }
   medium::Target target = target_name.empty() ? medium::TargetOfMedium(folder)
@@ -92,7 +102,7 @@ int main(int argc, char** argv) {
   if (!image) return 0;
   std::string label = medium::VolumeLabelFor(CatalogueTitle(folder)), error;
   if (!medium::MakeDisketteImage(folder, rest[1], kilobytes, label, error)) {
-    std::cerr << "medium: " << error << "\n";
+    std::cerr << program << ": " << error << "\n";
     return 1;
   }
   std::printf("%s: a %d KB diskette%s\n", rest[1].c_str(), kilobytes,

@@ -4,14 +4,19 @@
 
 namespace {
 
+// The descriptions as the list shows them: a line end in one must not break its row.
+Text<60> ShownDescriptions[kCatalogueSlots + 1];
+
 TextView OfferedDescription(uint8_t index) {
   if (index < 1 || index > kCatalogueSlots) return TextView{nullptr, 0};
-  return VisibleList.Slot[index].Description;
+  return ShownDescriptions[index];
 }
 
 void DrawProgramListScreen() {
   DrawListScreenFrame(Cp437(" ^BINSTALLATIONS - TEIL "), 6);
-  WriteCollectionTitle(VisibleList.Title);
+  Text<50> title;
+  AssignShown(title, VisibleList.Title);
+  WriteCollectionTitle(title);
   WriteMarkupAt(10, 19, Cp437("^AENTER^7 - Programm installieren."));
   WriteMarkupAt(10, 20, Cp437("^A    P^7 - Alle Programme installieren"));
   WriteMarkupAt(10, 21, Cp437("^A    I^7 - Start-Menü installieren"));
@@ -25,6 +30,7 @@ void DrawProgramListScreen() {
 }  // namespace
 
 void ShowProgramList() {
+  for (uint8_t i = 1; i <= kCatalogueSlots; ++i) AssignShown(ShownDescriptions[i], VisibleList.Slot[i].Description);
   BindSelectionList(OfferedDescription, kCatalogueSlots);
   DrawProgramListScreen();
   uint8_t key = 0;

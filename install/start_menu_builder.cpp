@@ -16,11 +16,18 @@ void CheckMenuStep(uint16_t code) {
   RunTimeError(code);
 }
 
+// A line end inside a text would split its line, and the menu would be read one line off
+// from there; an end-of-file mark (Ctrl-Z) would end the menu. Such bytes are written as
+// spaces, as the screens show them.
+bool BreaksMenuLine(uint8_t ch) { return ch == 13 || ch == 10 || ch == 26; }
+
 void WriteMenuLine(TextView text) {
+  Text255 line;
+  for (uint8_t k = 0; k < text.length; ++k) line.Append(BreaksMenuLine(text.chars[k]) ? static_cast<uint8_t>(' ') : text.chars[k]);
   Text<2> line_end;
   line_end.Append(13);
   line_end.Append(10);
-  const TextView parts[2] = {text, line_end.View()};
+  const TextView parts[2] = {line.View(), line_end.View()};
   for (const TextView& part : parts) {
     uint16_t written = 0;
     CheckMenuStep(platform::DosWrite(menu_file.handle, part.chars, part.length, written));

@@ -64,9 +64,11 @@ void ShowWelcome() {
   SetBackground(1);
   OpenDialog(63, 21, 0, kFrameDouble);
   SetForeground(11);
+  Text<50> shown_title;
+  AssignShown(shown_title, VisibleList.Title);
   Text255 title;
   title.Append(' ');
-  title.Append(VisibleList.Title);
+  title.Append(shown_title);
   title.Append(Cp437(" Installation "));
   WriteCentered(4, title, 80);
   SetForeground(14);

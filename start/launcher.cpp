@@ -1,6 +1,5 @@
 #include "start/launcher.h"
 
-#include "start/screen_text.h"
 #include "start/start_state.h"
 #include "toolkit/toolkit.h"
 

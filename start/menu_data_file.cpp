@@ -1,6 +1,5 @@
 #include "start/menu_data_file.h"
 
-#include "start/screen_text.h"
 #include "toolkit/toolkit.h"
 
 namespace {

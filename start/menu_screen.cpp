@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 #include "start/launcher.h"
 #include "start/overview_viewer.h"
-#include "start/screen_text.h"
 #include "start/start_state.h"
 #include "toolkit/toolkit.h"
 

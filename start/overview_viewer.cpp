@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 #include "start/line_reader.h"
 #include "start/overview_text.h"
-#include "start/screen_text.h"
 #include "start/start_state.h"
 #include "toolkit/toolkit.h"
 

@@ -36,5 +36,5 @@ void DrawChildHeader(TextView label, TextView text) {
   WritePlain(RepeatChar(80, ' '));
   GotoXY(1, 1);
   WritePlain(label);
-  WritePlain(text);
+  WriteShown(text);
 }

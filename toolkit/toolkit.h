@@ -22,6 +22,23 @@ void WriteLineEnd();
 void GotoXY(int16_t column, int16_t row);
 void ClearScreen();
 
+// ---- Texts from the user's files ------------------------------------------------------------
+// The console acts on the characters 7, 8, 10 and 13 (bell, backspace, line feed, carriage
+// return); inside a caption, title or description they would ring, or move the cursor out of
+// the line and over the frames, so they are shown as spaces.
+constexpr bool IsConsoleControl(uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+
+// Copies at most capacity characters of text, control characters as spaces.
+template <uint8_t N>
+void AssignShown(Text<N>& out, TextView text) {
+  out.Clear();
+  for (uint8_t i = 0; i < text.length && out.length < N; ++i)
+    out.Append(IsConsoleControl(text.chars[i]) ? static_cast<uint8_t>(' ') : text.chars[i]);
+}
+
+// Writes text as plain characters at the cursor, control characters as spaces.
+void WriteShown(TextView text);
+
 // ---- Boxes, frames and shadows ---------------------------------------------------------------
 enum FrameStyle : uint8_t {
   kFrameDouble = 0,
@@ -78,7 +95,8 @@ bool RunChildProgram(TextView program, TextView tail);
 // Runs a command through the interpreter that COMSPEC names, with the tail " /C " and the command.
 void RunThroughInterpreter(TextView command);
 // The plain look a child gets: the screen cleared to light grey on black, and a white-on-blue
-// first row holding the label and the text as they are. The cursor stays behind the text.
+// first row holding the label and the text as they are, control characters as spaces. The
+// cursor stays behind the text.
 void DrawChildHeader(TextView label, TextView text);
 // The run-time error report: a line naming the code on the screen, then the program ends with
 // the code as its exit code.

@@ -44,6 +44,26 @@ TEST_F(ProgramList, ScreenLayout) {
   EXPECT_TRUE(headless::CursorHidden());
 }
 
+// Line ends, a backspace and a bell in catalogue texts show as spaces: every row stays whole.
+TEST_F(ProgramList, ControlCharactersInCatalogueTextsShowAsSpaces) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("Titel\rneu", {Slot{"C:\\A", "Eins\r\nZwei\bDrei\a", 0},
+                                                                     Slot{"C:\\B", "Vier\nF\x81nf", 0}}));
+  drives.Start();
+  install_test::RunUntilKeysRunOut();  // at the welcome box
+  EXPECT_NE(headless::RowText(4).find(" Titel neu Installation "), std::string::npos) << headless::RowText(4);
+  EXPECT_EQ(headless::Char(8, 4), 0xBA);
+
+  headless::Reset();
+  drives.Start();
+  headless::Key(13);
+  install_test::RunUntilKeysRunOut();
+  EXPECT_EQ(headless::Text(1, 3, 80), "║│ Eins  Zwei Drei " + std::string(59, ' ') + "│║");
+  EXPECT_EQ(headless::Text(4, 4, 10), "Vier Fünf ");
+  EXPECT_EQ(headless::Text(67, 17, 11), "─ Titel neu");
+  EXPECT_TRUE(headless::Events().empty());  // no bell rang
+}
+
 TEST_F(ProgramList, KeysMoveTheBarOrAreIgnored) {
   struct Case {
     const char* name;

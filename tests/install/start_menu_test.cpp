@@ -208,6 +208,27 @@ TEST_F(StartMenu, DataFileListsInstalledProgramsAndTheirMenuOnlyEntries) {
   EXPECT_TRUE(menu.entries[4].Caption.Empty());
 }
 
+// Line ends and an end-of-file mark in catalogue texts are written as spaces: the menu reads
+// back with every entry in its place.
+TEST_F(StartMenu, EveryMenuLineStaysOneLine) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat",
+                   CatalogueBytes("Titel\r\nZWEI", {Slot{"C:\\SAMMEL\\A", "Eins\rEXE\nC:\\", 2, "", "ST\x1a" "ART", "I"},
+                                                     Slot{"C:\\SAMMEL\\B", "Zwei", 2, "", "B", "I"}}));
+  drives.WriteFile("medium/smenue.exe", "menu");
+  drives.Start();
+  headless::Key(13);
+  ScriptInstalls({{1, ""}, {2, ""}});
+  headless::Keys("ij q");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
+  EXPECT_EQ(drives.ReadFile("C/SAMMEL.dat"),
+            "Titel  ZWEI\r\nEins EXE C:\\\r\nST ART\r\nC:\\SAMMEL\\A\\\r\nZwei\r\nB\r\nC:\\SAMMEL\\B\\\r\n");
+  MenuData menu;
+  ASSERT_EQ(LoadMenuData(Cp437("C:\\SAMMEL.dat"), menu), 0);
+  EXPECT_EQ(menu.groups_read, 2);
+  EXPECT_EQ(Str(menu.entries[2].Command), "B");
+}
+
 TEST_F(StartMenu, SharedDirectoriesAndRepeatedInstallations) {
   struct Case {
     const char* name;

@@ -53,6 +53,14 @@ TEST_F(ChildProgram, TellsWhetherTheChildStartedAndEndedWell) {
   }
 }
 
+TEST_F(ChildProgram, HeaderShowsControlCharactersAsSpaces) {
+  DrawChildHeader(headless::Cp437Text(" Entpacke: "), headless::Cp437Text("Eins\r\nZwei\a\b"));
+  EXPECT_EQ(headless::Text(1, 1, 80), " Entpacke: Eins  Zwei  " + std::string(57, ' '));
+  EXPECT_EQ(headless::RowText(2), "");
+  EXPECT_EQ(headless::CursorPosition().column, 24);
+  EXPECT_TRUE(headless::Events().empty());
+}
+
 TEST_F(ChildProgram, TailIsCutToWhatDosHolds) {
   headless::ScratchDrives drives("C");
   drives.Start("C");

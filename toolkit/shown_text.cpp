@@ -1,6 +1,6 @@
-#include "start/screen_text.h"
-
+// Texts from the user's files, shown without acting on control characters.
 #include "platform/platform.h"
+#include "toolkit/toolkit.h"
 
 void WriteShown(TextView text) {
   for (uint8_t i = 0; i < text.length; ++i) {

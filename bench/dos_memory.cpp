@@ -1,0 +1,116 @@
+// The DOS programs in DOSBox's default machine: the size of each .EXE, its code and its data
+// segment (data, bss and stack, as the MZ header gives them), and how much conventional memory
+// a child finds: started from the start menu, by the installer as an archive and as an install
+// command (both through what the programs really do), and from the DOS prompt for comparison.
+// The probe reports the largest block int 21h AH=48h gives plus its own; the key feeder that
+// drives the programs is loaded high, so it takes none of it.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "install/catalogue.h"
+#include "install/install_state.h"
+#include "tests/dos/dosbox_rig.h"
+
+namespace {
+
+using dosrig::Character;
+using dosrig::Extended;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string DosProgram(const std::string& name) { return Bytes(std::string(DOS_PROGRAMS) + "/" + name); }
+std::string Probe() { return Bytes(std::string(DOS_RIG_PROGRAMS) + "/MEMFREE.COM"); }
+
+uint16_t HeaderWord(const std::string& exe, size_t offset) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(exe[offset]) | static_cast<uint8_t>(exe[offset + 1]) << 8);
+}
+
+// The file, the code segment (everything below SS) and the data segment (SS:0 to the stack top).
+void ExeSizes(benchmark::State& state, const std::string& name) {
+  std::string exe = DosProgram(name);
+  for (auto _ : state) benchmark::DoNotOptimize(exe.size());
+  state.counters["exe_bytes"] = static_cast<double>(exe.size());
+  state.counters["code_bytes"] = HeaderWord(exe, 0x0E) * 16.0;
+  state.counters["data_segment_bytes"] = HeaderWord(exe, 0x10);
+}
+
+template <uint8_t N>
+void Put(Text<N>& text, const std::string& bytes) {
+  text.Clear();
+  for (char ch : bytes) text.Append(static_cast<uint8_t>(ch));
+}
+
+std::string Catalogue() {
+  static InstallCatalogue catalogue;
+  catalogue = InstallCatalogue{};
+  Put(catalogue.Title, "Speicher");
+  Put(catalogue.Slot[1].TargetDir, "C:\\ARCHIV");
+  Put(catalogue.Slot[1].Description, "Archiv");
+  catalogue.Slot[1].Kind = 1;
+  Put(catalogue.Slot[1].ArchiveFile, "MEMFREE.EXE");
+  Put(catalogue.Slot[2].TargetDir, "C:\\BEFEHL");
+  Put(catalogue.Slot[2].Description, "Befehl");
+  catalogue.Slot[2].Kind = 2;
+  Put(catalogue.Slot[2].InstallCommand, "MEMFREE C:\\BEFEHL.TXT");  // the probe on the medium
+  uint8_t record[kCatalogueRecordBytes];
+  EncodeCatalogueRecord(catalogue, record);
+  return std::string(reinterpret_cast<const char*>(record), sizeof record);
+}
+
+double Kilobytes(const std::string& paragraphs) { return paragraphs.empty() ? -1 : std::stoi(paragraphs) * 16 / 1024.0; }
+
+// All four in one DOSBox run; each benchmark reports its own figure.
+struct Figures {
+  double prompt = -1, menu = -1, archive = -1, command = -1;
+  Figures() {
+    dosrig::Machine dos;
+    dos.WriteFile('C', "START.EXE", DosProgram("START.EXE"));
+    dos.WriteFile('C', "SPEICHER.DAT", "Speicher\r\nProbe\r\nR:\\MEMFREE.COM C:\\MENU.TXT\r\nC:\\\r\n");
+    dos.WriteFile('A', "INSTALL.EXE", DosProgram("INSTALL.EXE"));
+    dos.WriteFile('A', "INSTALL.DAT", Catalogue());
+    dos.WriteFile('A', "MEMFREE.EXE", Probe());
+    dos.Program("R:\\MEMFREE.COM C:\\PROMPT.TXT");
+    dos.Line("C:");
+    dos.Keys({Character(13), Character(' '), Character('q')});
+    dos.Program("C:\\START.EXE SPEICHER");
+    dos.Line("A:");
+    dos.Keys({Character(13), Character(13), Character('j'), Character(' '), Extended(0x50), Character(13),
+              Character('j'), Character(' '), Character('q')});
+    dos.Program("A:\\INSTALL.EXE");
+    dosrig::Result result = dos.Run();
+    if (!result.finished) return;
+    prompt = Kilobytes(dos.ReadFile('C', "PROMPT.TXT"));
+    menu = Kilobytes(dos.ReadFile('C', "MENU.TXT"));
+    archive = Kilobytes(dos.ReadFile('C', "ARCHIV/MEMFREE.TXT"));
+    command = Kilobytes(dos.ReadFile('C', "BEFEHL.TXT"));
+  }
+};
+
+const Figures& Measured() {
+  static Figures figures;
+  return figures;
+}
+
+void FreeForAChild(benchmark::State& state, double Figures::*figure) {
+  for (auto _ : state) benchmark::DoNotOptimize(Measured());
+  state.counters["free_kilobytes"] = Measured().*figure;
+}
+
+BENCHMARK_CAPTURE(ExeSizes, start, std::string("START.EXE"))->Iterations(1);
+BENCHMARK_CAPTURE(ExeSizes, install, std::string("INSTALL.EXE"))->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, at_the_dos_prompt, &Figures::prompt)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, started_from_the_menu, &Figures::menu)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, archive_run_by_the_installer, &Figures::archive)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, command_run_by_the_installer, &Figures::command)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -298,12 +298,29 @@ void TerminalWriter::BuildClear(host::ScreenModel& model) {
     if (!cell.known) return;
   const int blank = CommonBlank(model);
   if (blank < 0) return;
+  // Roughly in bytes: a changed run of blanks long enough for an erase costs that erase, every
+  // other changed cell its glyph; after the clear, every cell but the blanks is sent.
   int changing = 0, after_clear = 0;
-  for (int i = 0; i < kColumns * kRows; ++i) {
-    const uint8_t ch = model.colour[i * 2];
-    const uint8_t attribute = model.colour[i * 2 + 1];
-    if (shadow_[i].ch != ch || shadow_[i].attribute != attribute) ++changing;
-    if (ch != ' ' || attribute != blank) ++after_clear;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns;) {
+      const int i = row * kColumns + column;
+      const uint8_t ch = model.colour[i * 2];
+      const uint8_t attribute = model.colour[i * 2 + 1];
+      if (ch != ' ') {
+        if (shadow_[i].ch != ch || shadow_[i].attribute != attribute) ++changing;
+        ++after_clear;
+        ++column;
+        continue;
+      }
+      int end = column, differing = 0;
+      for (; end < kColumns && model.colour[(i - column + end) * 2] == ' ' && model.colour[(i - column + end) * 2 + 1] == attribute; ++end) {
+        const Cell& shown = shadow_[i - column + end];
+        if (shown.ch != ' ' || shown.attribute != attribute) ++differing;
+      }
+      changing += end - column >= kCharacterEraseWorth && differing > kRunCost ? kRunCost : differing;
+      if (attribute != blank) after_clear += end - column;
+      column = end;
+    }
   }
   if (changing - after_clear > kClearWorth) ClearTo(model);
 }
@@ -409,9 +426,9 @@ void TerminalWriter::BuildFrame(host::ScreenModel& model) {
         attribute_known_ = false;
       }
     } else {
+      BuildScrolls(model);
       BuildClear(model);
     }
-    BuildScrolls(model);
     BuildCells(model);
     const int columns = viewport_columns_ < kColumns ? viewport_columns_ : kColumns;
     const int rows = viewport_rows_ < kRows ? viewport_rows_ : kRows;

@@ -1,0 +1,258 @@
+#include "tools/pack/inflate.h"
+
+namespace inflate {
+namespace {
+
+constexpr uint16_t kWindowBytes = 32768;
+constexpr uint8_t kMaxBits = 15;
+
+// Base lengths and extra bits of the length symbols 257 to 285, and of the distance symbols.
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+// The order in which a dynamic block sends the code lengths of the code-length alphabet.
+constexpr uint8_t kLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+}  // namespace
+
+const char* Describe(Result result) {
+  switch (result) {
+    case Result::kOk: return "intact";
+    case Result::kInputEnded: return "the compressed data ends too early";
+    case Result::kBadBlockType: return "a block of an unknown type";
+    case Result::kBadStoredLength: return "a stored block with a damaged length";
+    case Result::kBadCodeLengths: return "a block with damaged code tables";
+    case Result::kBadCode: return "a damaged code in the compressed data";
+    case Result::kBadDistance: return "a reference before the start of the data";
+    case Result::kTooLong: return "more data than the archive announces";
+    case Result::kWriteFailed: return "the data cannot be written";
+  }
+  return "damaged";
+}
+
+uint32_t UpdateCrc32(uint32_t crc, const uint8_t* data, uint32_t size) {
+  // Half a byte at a time: a table of 16 entries instead of 256, for the DOS program's data.
+  static const uint32_t kNibble[16] = {0x00000000, 0x1DB71064, 0x3B6E20C8, 0x26D930AC, 0x76DC4190, 0x6B6B51F4,
+                                       0x4DB26158, 0x5005713C, 0xEDB88320, 0xF00F9344, 0xD6D6A3E8, 0xCB61B38C,
+                                       0x9B64C2B0, 0x86D3D2D4, 0xA00AE278, 0xBDBDF21C};
+  crc = ~crc;
+  for (uint32_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    crc = (crc >> 4) ^ kNibble[crc & 15];
+    crc = (crc >> 4) ^ kNibble[crc & 15];
+  }
+  return ~crc;
+}
+
+bool Inflater::NeedBits(uint8_t bits) {
+  while (bit_count_ < bits) {
+    if (input_at_ == input_size_) {
+      input_size_ = input_ended_ ? 0 : read_(context_, input_, sizeof input_);
+      input_at_ = 0;
+      if (input_size_ == 0) {
+        input_ended_ = true;
+        return false;
+      }
+    }
+    bit_buffer_ |= static_cast<uint32_t>(input_[input_at_++]) << bit_count_;
+    bit_count_ = static_cast<uint8_t>(bit_count_ + 8);
+  }
+  return true;
+}
+
+// The caller has made sure of the bits with NeedBits.
+uint32_t Inflater::Bits(uint8_t bits) {
+  uint32_t value = bit_buffer_ & ((static_cast<uint32_t>(1) << bits) - 1);
+  bit_buffer_ >>= bits;
+  bit_count_ = static_cast<uint8_t>(bit_count_ - bits);
+  return value;
+}
+
+// Canonical codes, one bit at a time: the code of each length is compared with the range of
+// codes that length holds.
+bool Inflater::Decode(const Huffman& table, uint16_t& symbol) {
+  int32_t code = 0, first = 0, index = 0;
+  for (uint8_t length = 1; length <= kMaxBits; ++length) {
+    if (!NeedBits(1)) return false;
+    code |= static_cast<int32_t>(Bits(1));
+    int32_t count = table.count[length];
+    if (code - first < count) {
+      symbol = table.symbol[index + code - first];
+      return true;
+    }
+    index += count;
+    first = (first + count) << 1;
+    code <<= 1;
+  }
+  symbol = 0xFFFF;  // no symbol has this code
+  return true;
+}
+
+// False for an oversubscribed set of lengths, or an incomplete one of more than one code.
+bool Inflater::Build(Huffman& table, const uint8_t* lengths, uint16_t count) {
+  for (uint8_t length = 0; length <= kMaxBits; ++length) table.count[length] = 0;
+  for (uint16_t symbol = 0; symbol < count; ++symbol) ++table.count[lengths[symbol]];
+  int32_t left = 1;
+  for (uint8_t length = 1; length <= kMaxBits; ++length) {
+    left = (left << 1) - table.count[length];
+    if (left < 0) return false;
+  }
+  uint16_t offsets[kMaxBits + 1];
+  offsets[1] = 0;
+  for (uint8_t length = 1; length < kMaxBits; ++length)
+    offsets[length + 1] = static_cast<uint16_t>(offsets[length] + table.count[length]);
+  for (uint16_t symbol = 0; symbol < count; ++symbol)
+    if (lengths[symbol]) table.symbol[offsets[lengths[symbol]]++] = symbol;
+  uint16_t used = static_cast<uint16_t>(count - table.count[0]);
+  return left == 0 || used <= 1;
+}
+
+// Writes the window's bytes from the last flush up to end.
+bool Inflater::FlushTo(uint16_t end) {
+  if (end > window_flushed_) {
+    uint16_t size = static_cast<uint16_t>(end - window_flushed_);
+    crc_ = UpdateCrc32(crc_, window_ + window_flushed_, size);
+    if (!write_(context_, window_ + window_flushed_, size)) {
+      write_failed_ = true;
+      return false;
+    }
+  }
+  window_flushed_ = end;
+  return true;
+}
+
+bool Inflater::Put(uint8_t byte) {
+  if (total_ == limit_) return false;
+  window_[window_at_++] = byte;
+  ++total_;
+  if (window_at_ < kWindowBytes) return true;
+  bool ok = FlushTo(kWindowBytes);
+  window_at_ = window_flushed_ = 0;
+  return ok;
+}
+
+Result Inflater::Stored() {
+  bit_buffer_ = 0;  // to the byte boundary
+  bit_count_ = 0;
+  if (!NeedBits(32)) return Result::kInputEnded;
+  uint32_t length = Bits(16), complement = Bits(16);
+  if (length != (~complement & 0xFFFF)) return Result::kBadStoredLength;
+  while (length--) {
+    if (!NeedBits(8)) return Result::kInputEnded;
+    if (!Put(static_cast<uint8_t>(Bits(8)))) return write_failed_ ? Result::kWriteFailed : Result::kTooLong;
+  }
+  return Result::kOk;
+}
+
+Result Inflater::Codes(const Huffman& lengths, const Huffman& distances) {
+  while (true) {
+    uint16_t symbol;
+    if (!Decode(lengths, symbol)) return Result::kInputEnded;
+    if (symbol < 256) {
+      if (!Put(static_cast<uint8_t>(symbol))) return write_failed_ ? Result::kWriteFailed : Result::kTooLong;
+      continue;
+    }
+    if (symbol == 256) return Result::kOk;
+    symbol = static_cast<uint16_t>(symbol - 257);
+    if (symbol >= 29) return Result::kBadCode;
+    if (!NeedBits(kLengthExtra[symbol])) return Result::kInputEnded;
+    uint32_t length = kLengthBase[symbol] + Bits(kLengthExtra[symbol]);
+    if (!Decode(distances, symbol)) return Result::kInputEnded;
+    if (symbol >= 30) return Result::kBadCode;
+    if (!NeedBits(kDistanceExtra[symbol])) return Result::kInputEnded;
+    uint32_t distance = kDistanceBase[symbol] + Bits(kDistanceExtra[symbol]);
+    if (distance > total_) return Result::kBadDistance;
+    while (length--) {
+      uint8_t byte = window_[(window_at_ - distance) & (kWindowBytes - 1)];
+      if (!Put(byte)) return write_failed_ ? Result::kWriteFailed : Result::kTooLong;
+    }
+  }
+}
+
+Result Inflater::Fixed() {
+  uint8_t lengths[288];
+  uint16_t symbol = 0;
+  for (; symbol < 144; ++symbol) lengths[symbol] = 8;
+  for (; symbol < 256; ++symbol) lengths[symbol] = 9;
+  for (; symbol < 280; ++symbol) lengths[symbol] = 7;
+  for (; symbol < 288; ++symbol) lengths[symbol] = 8;
+  Build(lengths_, lengths, 288);
+  for (symbol = 0; symbol < 30; ++symbol) lengths[symbol] = 5;
+  Build(distances_, lengths, 30);
+  return Codes(lengths_, distances_);
+}
+
+Result Inflater::Dynamic() {
+  if (!NeedBits(14)) return Result::kInputEnded;
+  uint16_t literal_count = static_cast<uint16_t>(Bits(5) + 257);
+  uint16_t distance_count = static_cast<uint16_t>(Bits(5) + 1);
+  uint16_t code_count = static_cast<uint16_t>(Bits(4) + 4);
+  if (literal_count > 286 || distance_count > 30) return Result::kBadCodeLengths;
+  uint8_t lengths[320];
+  for (uint16_t i = 0; i < 19; ++i) lengths[kLengthOrder[i]] = 0;
+  for (uint16_t i = 0; i < code_count; ++i) {
+    if (!NeedBits(3)) return Result::kInputEnded;
+    lengths[kLengthOrder[i]] = static_cast<uint8_t>(Bits(3));
+  }
+  if (!Build(lengths_, lengths, 19)) return Result::kBadCodeLengths;
+  for (uint16_t at = 0; at < literal_count + distance_count;) {
+    uint16_t symbol;
+    if (!Decode(lengths_, symbol)) return Result::kInputEnded;
+    if (symbol < 16) {
+      lengths[at++] = static_cast<uint8_t>(symbol);
+      continue;
+    }
+    uint8_t repeated = 0;
+    uint32_t times;
+    if (symbol == 16) {
+      if (at == 0) return Result::kBadCodeLengths;
+      repeated = lengths[at - 1];
+      if (!NeedBits(2)) return Result::kInputEnded;
+      times = 3 + Bits(2);
+    } else if (symbol == 17) {
+      if (!NeedBits(3)) return Result::kInputEnded;
+      times = 3 + Bits(3);
+    } else if (symbol == 18) {
+      if (!NeedBits(7)) return Result::kInputEnded;
+      times = 11 + Bits(7);
+    } else {
+      return Result::kBadCodeLengths;
+    }
+    if (at + times > static_cast<uint32_t>(literal_count + distance_count)) return Result::kBadCodeLengths;
+    while (times--) lengths[at++] = repeated;
+  }
+  if (lengths[256] == 0) return Result::kBadCodeLengths;  // no end of the block
+  if (!Build(lengths_, lengths, literal_count)) return Result::kBadCodeLengths;
+  if (!Build(distances_, lengths + literal_count, distance_count)) return Result::kBadCodeLengths;
+  return Codes(lengths_, distances_);
+}
+
+Result Inflater::Run(ReadFunction read, WriteFunction write, void* context, uint32_t limit) {
+  read_ = read;
+  write_ = write;
+  context_ = context;
+  limit_ = limit;
+  total_ = 0;
+  crc_ = 0;
+  bit_buffer_ = 0;
+  bit_count_ = 0;
+  input_ended_ = write_failed_ = false;
+  input_at_ = input_size_ = 0;
+  window_at_ = window_flushed_ = 0;
+  bool last = false;
+  while (!last) {
+    if (!NeedBits(3)) return Result::kInputEnded;
+    last = Bits(1) == 1;
+    uint32_t type = Bits(2);
+    Result result = type == 0 ? Stored() : type == 1 ? Fixed() : type == 2 ? Dynamic() : Result::kBadBlockType;
+    if (result != Result::kOk) return result;
+  }
+  return FlushTo(static_cast<uint16_t>(window_at_)) ? Result::kOk : Result::kWriteFailed;
+}
+
+}  // namespace inflate

@@ -15,11 +15,19 @@ using dosrig::Character;
 using dosrig::Extended;
 using dosrig::kMarker;
 
-std::string ProgramBytes(const std::string& name) {
-  std::ifstream in(std::string(DOS_PROGRAMS) + "/" + name, std::ios::binary);
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string ProgramBytes(const std::string& name) { return Bytes(std::string(DOS_PROGRAMS) + "/" + name); }
+std::string MediumBytes(const std::string& name) { return Bytes(std::string(DOS_MEDIUM) + "/" + name); }
+
+void CopyMedium(const dosrig::Machine& dos) {
+  for (const char* name : {"INSTALL.EXE", "SMENUE.EXE", "INSTALL.DAT", "INFO.TXT", "NOTIZSET.BAT", "NOTIZ/NOTIZ.BAT"})
+    dos.WriteFile('A', name, MediumBytes(name));
 }
 
 std::string Lines(int n) {
@@ -68,6 +76,29 @@ TEST(DosPrograms, StartRunsAnEntryInItsDirectoryAndShowsTheOverviewFromItsBlock)
   EXPECT_EQ(next_page.RowText(2), "Zeile 24") << next_page.Text();
   EXPECT_EQ(next_page.cursor_column, 1);
   EXPECT_EQ(next_page.cursor_row, 2);
+}
+
+// The DOS medium of the sample: the notepad through its batch install command on C:, then the
+// start menu from SMENUE.EXE with the menu data file and the overview text.
+TEST(DosPrograms, InstallSetsUpTheNotepadAndTheStartMenuFromTheDosMedium) {
+  dosrig::Machine dos;
+  CopyMedium(dos);
+  dos.Keys({Character(13), kMarker, Extended(0x50), Character(13), kMarker, Character('c'), Character('j'), kMarker,
+            Character(' '), Character('i'), Character('j'), kMarker, Character(' '), Character('q')});
+  dos.Line("A:");
+  dos.Program("INSTALL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+  ASSERT_EQ(result.screens.size(), 4u);
+  EXPECT_NE(result.screens[0].Text().find("Notizblock: kurze Notizen festhalten"), std::string::npos)
+      << result.screens[0].Text();
+  EXPECT_NE(result.screens[3].Text().find("C:\\START SAMMEL"), std::string::npos) << result.screens[3].Text();
+  EXPECT_EQ(dos.ReadFile('C', "SAMMEL/NOTIZ/NOTIZ.BAT"), MediumBytes("NOTIZ/NOTIZ.BAT"));
+  EXPECT_EQ(dos.ReadFile('C', "START.EXE"), MediumBytes("SMENUE.EXE"));
+  EXPECT_EQ(dos.ReadFile('C', "SAMMEL.TXT"), MediumBytes("INFO.TXT"));
+  EXPECT_NE(dos.ReadFile('C', "SAMMEL.DAT").find("NOTIZ\r\nC:\\SAMMEL\\NOTIZ\\\r\n"), std::string::npos)
+      << dos.ReadFile('C', "SAMMEL.DAT");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ uint8_t record_buffer[kCatalogueRecordBytes];
 
 void ReadCatalogue() {
   platform::FileHandle handle = 0;
-  ReportIoError(static_cast<int16_t>(platform::DosOpen(Cp437("install.dat"), platform::AccessMode::kReadWrite, handle)));
+  // Opened for reading only: a medium that may not be written works as a write-protected one.
+  ReportIoError(static_cast<int16_t>(platform::DosOpen(Cp437("install.dat"), platform::AccessMode::kRead, handle)));
   uint16_t total = 0;
   while (total < kCatalogueRecordBytes) {
     uint16_t done = 0;

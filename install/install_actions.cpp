@@ -83,7 +83,8 @@ void CopyFile(TextView source, TextView target) {
   if (platform::DosFindFile(source) != 0) return;
   // A file copied onto itself is there already; replacing it would only put it at risk.
   if (platform::DosSameFile(source, target)) return;
-  ReportIoError(static_cast<int16_t>(platform::DosOpen(source, platform::AccessMode::kReadWrite, copy_source)));
+  // The source is only read, so a medium that may not be written serves as well.
+  ReportIoError(static_cast<int16_t>(platform::DosOpen(source, platform::AccessMode::kRead, copy_source)));
   uint16_t created = BeginReplacement(copy_target, target);
   if (created != 0) {
     platform::DosClose(copy_source);

@@ -1,4 +1,11 @@
 // Start-up, drive probing, the welcome and introduction screens, and the exit screen.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "install_test_support.h"
@@ -17,6 +24,55 @@ class StartUp : public headless::Fixture {
     drives.WriteFile("medium/install.dat", CatalogueBytes("Sammlung", {Slot{"SPIELE", "Schach", 1}}));
   }
 };
+
+// Runs the installer as a user who may read the medium but not write it, as on a folder that
+// someone else owns: the medium and its files lose their write bits, and a test run as root
+// drops to "nobody" in a child process, since root may write anything. Drive C stays open to
+// all. Returns the installer's exit code.
+int RunWithAMediumThatCannotBeWritten(headless::ScratchDrives& drives) {
+  namespace fs = std::filesystem;
+  fs::permissions(drives.Root(), fs::perms(0755));
+  fs::permissions(drives.Drive('C'), fs::perms(0777));
+  for (const auto& entry : fs::directory_iterator(drives.Medium())) fs::permissions(entry.path(), fs::perms(0444));
+  fs::permissions(drives.Medium(), fs::perms(0555));
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      uid_t uid = nobody ? nobody->pw_uid : 65534;
+      gid_t gid = nobody ? nobody->pw_gid : 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(250);
+    }
+    _exit(headless::RunProgram(InstallMain, {}) & 0xFF);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions(drives.Medium(), fs::perms(0755));
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The installer only reads the medium, so a medium that may not be written works as a
+// write-protected one does: the catalogue, the archive and the start menu's files are read.
+TEST_F(StartUp, MediumThatMayBeReadButNotWrittenWorks) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("Sammlung", {Slot{"C:\\SAMMEL", "Schach", 1, "SCHACH.EXE", "S"}}));
+  drives.WriteFile("medium/SCHACH.EXE", "archive");
+  drives.WriteFile("medium/smenue.exe", "menu");
+  drives.WriteFile("medium/info.txt", "text");
+  drives.Start();
+  headless::SetChildRunner([](headless::ChildCall& call) {
+    std::ofstream(std::filesystem::path(call.host_directory) / "SCHACH.TXT") << "unpacked";
+  });
+  headless::Key(13);
+  headless::Key(13);
+  headless::Keys("j ij q");
+  EXPECT_EQ(RunWithAMediumThatCannotBeWritten(drives), 0);
+  EXPECT_EQ(drives.ReadFile("C/SAMMEL/SCHACH.TXT"), "unpacked");
+  EXPECT_EQ(drives.ReadFile("C/start.exe"), "menu");
+  EXPECT_EQ(drives.ReadFile("C/SAMMEL.txt"), "text");
+  EXPECT_EQ(drives.ReadFile("C/SAMMEL.dat"), "Sammlung\r\nSchach\r\nS\r\nC:\\SAMMEL\\\r\n");
+}
 
 TEST_F(StartUp, NoDriveAtAllEndsWith254) {
   // No install.dat either: the probe comes before the catalogue.

@@ -48,23 +48,13 @@ OWN_PARAGRAPHS  equ     40h
         jnz     .deflt
 .end:   mov     byte [di], 0
 
-        mov     dx, name
-        xor     cx, cx
-        mov     ah, 3Ch
-        int     21h
-        jc      failed
-        mov     bx, ax
-        mov     dx, [first_digit]
+        mov     di, name
+        mov     si, [first_digit]
         mov     cx, line_end + 2
-        sub     cx, dx
-        mov     ah, 40h
-        int     21h
-        mov     ah, 3Eh
-        int     21h
-        mov     ax, 4C00h
-        int     21h
-failed: mov     ax, 4C01h
-        int     21h
+        sub     cx, si
+        jmp     write_file_and_exit
+
+%include "write_file_and_exit.inc"
 
 default_name    db      'MEMFREE.TXT', 0
 first_digit     dw      0

@@ -46,6 +46,18 @@ TEST(DosRig, ReadsTheMonochromeScreen) {
   EXPECT_EQ(result.screens[0].cursor_column, 2);
 }
 
+// While DOS is busy no file can be written: a marker then reads nothing and the keys go on.
+TEST(DosRig, MarkersWhileDosIsBusyAreSkipped) {
+  dosrig::Machine dos;
+  dos.Keys({Character('['), Character('x'), kMarker, Character(']'), Character('y'), kMarker, Character('q')});
+  dos.Program("R:\\KEYECHO.COM");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{7});
+  ASSERT_EQ(result.screens.size(), 1u);
+  EXPECT_EQ(result.screens[0].RowText(1), "xy");
+}
+
 // The feeder serves the command interpreter too (PAUSE takes a fed key), and every program
 // that asks after the last key ends with the feeder's own code instead of waiting.
 TEST(DosRig, FeedsTheInterpreterAndEndsEveryProgramThatAsksAfterTheLastKey) {

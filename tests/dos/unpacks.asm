@@ -4,22 +4,12 @@
         cpu     386
         org     100h
 
-        mov     dx, name
-        xor     cx, cx
-        mov     ah, 3Ch
-        int     21h
-        jc      failed
-        mov     bx, ax
-        mov     dx, contents
+        mov     di, name
+        mov     si, contents
         mov     cx, contents_end - contents
-        mov     ah, 40h
-        int     21h
-        mov     ah, 3Eh
-        int     21h
-        mov     ax, 4C00h
-        int     21h
-failed: mov     ax, 4C01h
-        int     21h
+        jmp     write_file_and_exit
+
+%include "write_file_and_exit.inc"
 
 name            db      'UNPACKED.TXT', 0
 contents        db      'unpacked', 13, 10

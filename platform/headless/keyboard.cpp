@@ -1,6 +1,7 @@
 // The scripted keyboard.
 #include "platform/headless/headless_state.h"
 #include "platform/headless/text_conversion.h"
+#include "platform/host/printer.h"
 #include "platform/host/screen_model.h"
 
 namespace headless {
@@ -30,6 +31,7 @@ std::vector<ScreenShot>& MarkerScreens() { return detail::Machine().marker_scree
 namespace platform {
 
 uint8_t KeyRead() {
+  host::EndPrintouts();  // as on the POSIX platform: what was printed before a wait is complete
   headless::detail::State& machine = headless::detail::Machine();
   while (!machine.markers.empty() && machine.markers.front() == machine.keys_read) {
     machine.markers.pop_front();

@@ -109,6 +109,7 @@ bool TableFull() { return FreeSlot() < 0; }
 
 void CloseAllHandles() {
   for (int i = 0; i < kHandleCount; ++i) {
+    if (Slot(i).kind == HandleKind::kPrinter) EndPrintout(Slot(i).fd);
     if (Slot(i).fd >= 0) close(Slot(i).fd);
     Slot(i) = OpenHandle{};
   }
@@ -239,6 +240,7 @@ uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint
 uint16_t DosClose(FileHandle handle) {
   host::OpenHandle* open_handle = host::Find(handle);
   if (!open_handle) return 6;
+  if (open_handle->kind == host::HandleKind::kPrinter) host::EndPrintout(open_handle->fd);
   int fd = open_handle->fd;
   *open_handle = host::OpenHandle{};
   // A late write error (a network file system's, for one) must not pass as success.

@@ -1,5 +1,5 @@
 // The DOS printer device on the host: LPT1 and PRN write to the file or device that
-// DOSPRINTER names.
+// DOSPRINTER names, or, when it starts with '|', to the standard input of the command after it.
 #pragma once
 #include <stdint.h>
 
@@ -10,8 +10,18 @@ namespace host {
 // LPT1 or PRN in any case, with or without a colon, after any drive and directory.
 bool IsPrinterName(TextView name);
 
-// Writes to the printer, opening its host file for appending when fd is -1 (the first
-// write). 0, or 160 (write fault) when it cannot be opened or written.
+// Writes to the printer through a printer handle's fd, starting a printout when it is -1 (the
+// first write, or the first after the printout ended): the host file opened for appending, or
+// the command started. 0, or 160 (write fault) when the printer cannot be opened or written,
+// or when the command fails.
 uint16_t PrinterWrite(int& fd, const uint8_t* buffer, uint16_t count, uint16_t& done);
+
+// Ends the printout on fd, if one is in progress, and sets fd to -1: the file is closed, the
+// command's input ends so that it prints what it got.
+void EndPrintout(int& fd);
+
+// Ends every printout in progress: the program waits for the user, so what it printed is
+// complete. The next write starts a new printout.
+void EndPrintouts();
 
 }  // namespace host

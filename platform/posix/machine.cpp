@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/host/memory_blocks.h"
+#include "platform/host/printer.h"
 #include "platform/platform.h"
 #include "platform/posix/terminal_session.h"
 
@@ -14,7 +15,10 @@ bool speaker_sounding = false;
 
 }  // namespace
 
-uint8_t KeyRead() { return posix::ReadKeyCode(); }
+uint8_t KeyRead() {
+  host::EndPrintouts();
+  return posix::ReadKeyCode();
+}
 
 // The terminal has no tones: a tone that starts rings the bell once.
 void SpeakerOn(uint16_t) {

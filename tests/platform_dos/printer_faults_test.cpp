@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/host/printer.h"
 #include "tests/platform_dos/scratch.h"
 
 namespace dos_test {
@@ -115,6 +116,70 @@ TEST_F(Printer, APrinterFifoThatTakesNothingGivesAWriteFaultAtOnce) {
     EXPECT_EQ(code, 160);
     DosClose(handle);
     if (reader >= 0) close(reader);
+  }
+}
+
+// "|command": each printout goes to the standard input of a command of its own, run by the
+// shell, and ends when the program waits for the user.
+class PrinterCommand : public Printer {
+ protected:
+  // Records each printout it gets in a file of its own in the folder "jobs".
+  void SetUp() override {
+    Printer::SetUp();
+    fs::create_directories(Path("jobs"));
+    Write("record printout",
+          "#!/bin/sh\n"
+          "job=\"$1/job.$$\"\n"
+          "cat > \"$job.part\" && mv \"$job.part\" \"$job\"\n"
+          "echo 'request id is lp-1' ; echo 'lp: a message' >&2\n");
+    chmod(Path("record printout").c_str(), 0755);
+  }
+
+  // The printouts recorded once `count` have come in, sorted.
+  std::vector<std::string> Jobs(size_t count) {
+    std::vector<std::string> jobs;
+    for (int tries = 0; tries < 500 && jobs.size() < count; ++tries) {
+      jobs.clear();
+      for (const auto& item : fs::directory_iterator(Path("jobs")))
+        if (item.path().extension() != ".part") jobs.push_back(Read("jobs/" + item.path().filename().string()));
+      if (jobs.size() < count) usleep(10000);
+    }
+    std::sort(jobs.begin(), jobs.end());
+    return jobs;
+  }
+};
+
+TEST_F(PrinterCommand, EachPrintoutReachesTheCommandWhenTheProgramWaits) {
+  setenv("DOSPRINTER", ("|'" + Path("record printout").string() + "' " + Path("jobs").string()).c_str(), 1);
+  FileHandle handle;
+  ASSERT_EQ(DosOpen(Dos("LPT1"), AccessMode::kWrite, handle), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(Put(handle, "\r\nZeile 1\r\n", done), 0);
+  EXPECT_EQ(done, 11);
+  EXPECT_EQ(Put(handle, std::string("\x84\x1A\r\n", 4), done), 0);
+  host::EndPrintouts();
+  EXPECT_EQ(Jobs(1), (std::vector<std::string>{std::string("\r\nZeile 1\r\n\x84\x1A\r\n", 15)}));
+
+  EXPECT_EQ(Put(handle, "zweiter Druck\r\n", done), 0);
+  EXPECT_EQ(DosClose(handle), 0);  // as the program ends
+  EXPECT_EQ(Jobs(2), (std::vector<std::string>{std::string("\r\nZeile 1\r\n\x84\x1A\r\n", 15), "zweiter Druck\r\n"}));
+  EXPECT_FALSE(Exists("c/LPT1"));
+}
+
+TEST_F(PrinterCommand, ACommandThatFailsIsAWriteFaultEachTime) {
+  Write("fails", "#!/bin/sh\necho 'lp: no default destination' >&2\nexit 1\n");
+  chmod(Path("fails").c_str(), 0755);
+  const std::string commands[] = {"|exit 1", "|" + Path("fails").string(), "|no-such-printer-command-here",
+                                  "|kill -9 $$", "|"};
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    setenv("DOSPRINTER", command.c_str(), 1);
+    FileHandle handle;
+    ASSERT_EQ(DosOpen(Dos("LPT1"), AccessMode::kWrite, handle), 0);
+    uint16_t done = 0;
+    EXPECT_EQ(Put(handle, "\r\n", done), 160);
+    EXPECT_EQ(Put(handle, "again\r\n", done), 160);
+    EXPECT_EQ(DosClose(handle), 0);
   }
 }
 

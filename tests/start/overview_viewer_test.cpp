@@ -220,7 +220,8 @@ TEST_F(Viewer, PrintsEveryLineWithALineEndBefore) {
 }
 
 TEST_F(Viewer, PrinterThatFailsBeepsOnceAndTheViewerGoesOn) {
-  for (const std::string& printer : {std::string("/dev/full"), std::string("/nonexistent-dir/lpt1")}) {
+  for (const std::string& printer :
+       {std::string("/dev/full"), std::string("/nonexistent-dir/lpt1"), std::string("|exit 1")}) {
     SCOPED_TRACE(printer);
     FreshMachine();
     Open(OverviewFile(30));

@@ -1,15 +1,9 @@
 #include "install/file_replacement.h"
 
-namespace {
-
-bool IsNameSeparator(uint8_t ch) { return ch == '\\' || ch == '/' || ch == ':'; }
-
-}  // namespace
+#include "install/install_state.h"
 
 Text255 PartialFileName(TextView final_name) {
-  uint8_t start = 0;
-  for (uint8_t k = 0; k < final_name.length; ++k)
-    if (IsNameSeparator(final_name.chars[k])) start = static_cast<uint8_t>(k + 1);
+  uint8_t start = LastComponentStart(final_name);
   Text255 partial;
   for (uint8_t k = 0; k < start; ++k) partial.Append(final_name.chars[k]);
   constexpr uint8_t kLongestBase = 8;

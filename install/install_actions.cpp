@@ -111,12 +111,17 @@ void CopyFile(TextView source, TextView target) {
   ReportIoError(static_cast<int16_t>(PutReplacementInPlace(copy_target)));
 }
 
-Text<25> ArchiveName(TextView archive_file) {
+uint8_t LastComponentStart(TextView name) {
   uint8_t start = 0;
-  for (uint8_t k = 0; k < archive_file.length; ++k) {
-    uint8_t ch = archive_file.chars[k];
+  for (uint8_t k = 0; k < name.length; ++k) {
+    uint8_t ch = name.chars[k];
     if (ch == '\\' || ch == '/' || ch == ':') start = static_cast<uint8_t>(k + 1);
   }
+  return start;
+}
+
+Text<25> ArchiveName(TextView archive_file) {
+  uint8_t start = LastComponentStart(archive_file);
   Text<25> name;
   for (uint8_t k = start; k < archive_file.length; ++k) name.Append(archive_file.chars[k]);
   return name;

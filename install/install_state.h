@@ -49,7 +49,10 @@ Text255 CompleteTargetPath(TextView normalised, uint8_t drive_letter);
 uint8_t AskTargetDrive(TextView title, TextView caption);
 // The drive of slot index's target path: the one its TargetDir names, else ChosenDrive[0].
 uint8_t SlotDriveLetter(uint8_t index);
-// The last component of an archive's name: the part after the last backslash, slash or colon.
+// Where the last component of a file name begins: 0-based, after the last backslash, slash
+// or colon.
+uint8_t LastComponentStart(TextView name);
+// The last component of an archive's name.
 Text<25> ArchiveName(TextView archive_file);
 
 void ShowProgress(TextView text);

@@ -29,6 +29,8 @@ constexpr uint8_t kKeyHome = 0x47;
 struct CountingTerminal {
   size_t bytes = 0;
   posix::TerminalWriter writer{[this](const char*, size_t size) { bytes += size; }};
+  // As on xterm: erases in the current background and scrolls a region.
+  CountingTerminal() { writer.SetAbilities(posix::TerminalWriter::Abilities{true, true}); }
   // The bytes of one frame.
   size_t Flush() {
     bytes = 0;

@@ -51,6 +51,8 @@ void DrawListScreen() {
 struct CountingTerminal {
   size_t bytes = 0;
   posix::TerminalWriter writer{[this](const char*, size_t size) { bytes += size; }};
+  // As on xterm: erases in the current background and scrolls a region.
+  CountingTerminal() { writer.SetAbilities(posix::TerminalWriter::Abilities{true, true}); }
 };
 
 void SetUpList(uint8_t top, uint8_t row) {

@@ -252,6 +252,12 @@ void TerminalWriter::BuildCells(host::ScreenModel& model) {
   }
 }
 
+int TerminalWriter::TouchedCells(const host::ScreenModel& model) {
+  int count = 0;
+  for (uint8_t touched : model.touched) count += touched;
+  return count;
+}
+
 void TerminalWriter::EraseTo(int column0, int row0, int count, uint8_t attribute, bool to_line_end) {
   MoveTo(column0, row0);
   SetAttribute(attribute);
@@ -425,7 +431,8 @@ void TerminalWriter::BuildFrame(host::ScreenModel& model) {
         frame_ += "\x1b[0m\x1b[2J";
         attribute_known_ = false;
       }
-    } else {
+    } else if (TouchedCells(model) > kClearWorth) {
+      // Fewer changed cells can neither make a scroll nor a clear worth it.
       BuildScrolls(model);
       BuildClear(model);
     }

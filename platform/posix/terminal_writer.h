@@ -81,6 +81,7 @@ class TerminalWriter {
   // Clears the whole terminal in one blank colour where that saves more than it costs.
   void BuildClear(host::ScreenModel& model);
   void ClearTo(host::ScreenModel& model);
+  static int TouchedCells(const host::ScreenModel& model);
   int CommonBlank(const host::ScreenModel& model) const;
   void EraseTo(int column0, int row0, int count, uint8_t attribute, bool to_line_end);
   bool ExactlyTheScreen() const { return viewport_columns_ == 80 && viewport_rows_ == 25; }

@@ -306,6 +306,24 @@ TEST_F(TerminalWriterTest, ErasingTerminalsGetBlankRunsAndClearsAsEraseSequences
   }
 }
 
+// A new page of text under a frame that stays: clearing would cost the frame again.
+TEST_F(TerminalWriterTest, ANewPageKeepsTheFrameRatherThanClearing) {
+  writer.SetAbilities(TerminalWriter::Abilities{true, true});
+  DrawTextWindow(1);
+  writer.Flush(host::Screen());
+  VirtualTerminal vt;
+  vt.Replay(pty.Take());
+  for (int row = 3; row <= 22; ++row) DrawTextLine(row, row + 40);
+  host::ScreenGoto(1, 25);
+  writer.Flush(host::Screen());
+  const std::string frame = pty.Take();
+  EXPECT_EQ(frame.find("\x1b[2J"), std::string::npos);
+  vt.glyphs_written = 0;
+  vt.Replay(frame);
+  ExpectTerminalShowsModel(vt);
+  EXPECT_LT(vt.glyphs_written, 20 * 76) << "the frame columns and the rows around the text stay";
+}
+
 TEST_F(TerminalWriterTest, AnEraseNeverPaintsBeyondTheDosScreen) {
   writer.SetAbilities(kErasingTerminal);
   writer.SetViewport(100, 30);

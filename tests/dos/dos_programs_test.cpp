@@ -78,6 +78,25 @@ TEST(DosPrograms, StartRunsAnEntryInItsDirectoryAndShowsTheOverviewFromItsBlock)
   EXPECT_EQ(next_page.cursor_row, 2);
 }
 
+// A divide error in the program gives the run-time error report and its code, and leaves DOS
+// in order: the next program runs.
+TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "DIVIDE.EXE", Bytes(std::string(DOS_TEST_PROGRAMS) + "/DIVIDE.EXE"));
+  dos.Keys({kMarker, Character(' ')});
+  dos.Program("C:\\DIVIDE.EXE");
+  dos.Line("PAUSE");
+  dos.Program("R:\\EXITWITH.COM 3");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{200, 3}));
+  ASSERT_EQ(result.screens.size(), 1u);
+  const std::string screen = result.screens[0].Text();
+  EXPECT_NE(screen.find("vor der Division"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Laufzeitfehler 200."), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("nach der Division"), std::string::npos) << screen;
+}
+
 // The DOS medium of the sample: the notepad through its batch install command on C:, then the
 // start menu from SMENUE.EXE with the menu data file and the overview text.
 TEST(DosPrograms, InstallSetsUpTheNotepadAndTheStartMenuFromTheDosMedium) {

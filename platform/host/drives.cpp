@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/host/cp437_names.h"
 #include "platform/host/dos_paths.h"
 
 namespace host {
@@ -96,6 +97,20 @@ bool FindStartDrive(const std::string& cwd, uint8_t& drive, std::vector<std::str
   return found;
 }
 
+// Whether DOS can name the directory below a drive's root: every name in code page 437 with no
+// backslash in it, and the whole within the 63 characters of a DOS current directory. Else the
+// program could not change back to where it started.
+bool DosCanSpell(const std::vector<std::string>& below) {
+  constexpr size_t kLongestDosDirectory = 63;
+  size_t length = 0;
+  for (const auto& name : below) {
+    std::string name437;
+    if (!Utf8ToCp437(name, name437) || name437.find('\\') != std::string::npos) return false;
+    length += name437.size() + (length ? 1 : 0);
+  }
+  return length <= kLongestDosDirectory;
+}
+
 }  // namespace
 
 std::string DataHome() {
@@ -131,13 +146,14 @@ void DrivesInit() {
   }
   uint8_t start = 0;
   std::vector<std::string> below;
-  if (FindStartDrive(cwd, start, below)) {
+  if (FindStartDrive(cwd, start, below) && DosCanSpell(below)) {
     table.current = start;
     table.drives[start].directory = below;
     return;
   }
   // The working directory becomes the medium: A:, or the first letter after it that the
-  // environment leaves free.
+  // environment leaves free. So does one inside a drive that DOS cannot spell, whose root then
+  // stands for it.
   uint8_t medium = 0;
   while (medium < kDriveCount - 1 &&
          (table.drives[medium].kind != DriveKind::kAbsent || table.drives[medium].set_empty))

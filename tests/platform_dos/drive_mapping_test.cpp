@@ -89,6 +89,40 @@ TEST_F(DriveMapping, StartDirectoryOutsideAllDrivesIsMountedAsTheMedium) {
   EXPECT_EQ(DosCurrentDrive(), 1);
 }
 
+// A start directory inside a drive whose path DOS cannot spell (a name outside code page 437,
+// a backslash in a name, more than DOS's 63 characters) is mounted as the medium, so that a
+// program can always change back to where it started.
+TEST_F(DriveMapping, StartDirectoryThatDosCannotSpellIsMountedAsTheMedium) {
+  Map('C', "c");
+  const std::string deep = "c/" + std::string(30, 'a') + "/" + std::string(30, 'b') + "/cc";  // 64 below the root
+  struct Case {
+    std::string directory;
+    uint8_t drive;
+    std::string current;
+  } cases[] = {
+      {"c/日本", 0, ""},
+      {"c/Euro€", 0, ""},
+      {"c/back\\slash", 0, ""},
+      {deep, 0, ""},
+      {deep.substr(0, deep.size() - 1), 2, std::string(30, 'a') + "\\" + std::string(30, 'b') + "\\c"},
+      {"c/Übung", 2, "Übung"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    Start(c.directory);
+    EXPECT_EQ(DosCurrentDrive(), c.drive);
+    EXPECT_EQ(CurrentDirectory(), c.current);
+    Text255 start;
+    start.Append(static_cast<uint8_t>('A' + DosCurrentDrive()));
+    start.Append(':');
+    start.Append('\\');
+    start.Append(Dos(c.current));
+    EXPECT_EQ(DosChangeDirectory(Dos("C:\\")), 0);
+    EXPECT_EQ(DosChangeDirectory(start), 0) << "back to where it started";
+    EXPECT_EQ(host::CurrentHostDirectory(), Path(c.directory).string());
+  }
+}
+
 TEST_F(DriveMapping, EveryDriveKeepsItsOwnCurrentDirectory) {
   Map('C', "c");
   Map('D', "d");

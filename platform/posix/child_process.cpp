@@ -17,6 +17,7 @@
 #include "platform/host/file_faults.h"
 #include "platform/platform.h"
 #include "platform/posix/builtin_interpreter.h"
+#include "platform/posix/terminal_session.h"
 
 namespace posix {
 namespace {
@@ -95,7 +96,17 @@ bool LooksLikeScript(const char* path) {
 
 // In the child: default signal handling, the start directory, then the program itself (or
 // /bin/sh reading it, for a script without "#!"). Only async-signal-safe calls after fork.
-[[noreturn]] void StartChild(int directory, char* const* argv, char* const* shell_argv, int report) {
+[[noreturn]] void StartChild(int directory, int terminal, char* const* argv, char* const* shell_argv, int report) {
+  // A process group of its own, in the terminal's foreground when the program had it, so that
+  // it and whatever it starts can be ended together.
+  setpgid(0, 0);
+  if (terminal >= 0) {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    tcsetpgrp(terminal, getpid());
+  }
   struct sigaction standard = {};
   standard.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) sigaction(signal_number, &standard, nullptr);
@@ -158,16 +169,18 @@ uint16_t Run(const std::string& host_path, const std::vector<std::string>& argum
   struct sigaction previous_child;
   sigaction(SIGCHLD, &child_default, &previous_child);
   host::BetweenCheckAndUse();
+  const int terminal = ForegroundTerminal();
   pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
-    StartChild(directory.Get(), argv.data(), shell_argv.data(), report[1]);
+    StartChild(directory.Get(), terminal, argv.data(), shell_argv.data(), report[1]);
   }
   close(report[1]);
   uint16_t result = 0;
   if (pid < 0) {
     result = 8;
   } else {
+    ChildGroupStarted(pid, terminal);
     int error = 0;
     ssize_t got;
     do {
@@ -176,9 +189,13 @@ uint16_t Run(const std::string& host_path, const std::vector<std::string>& argum
     if (got == static_cast<ssize_t>(sizeof error)) result = DosCodeOfStartError(error);
     int status = 0;
     pid_t waited;
-    do {
-      waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
+    for (;;) {
+      waited = waitpid(pid, &status, WUNTRACED);
+      if (waited < 0 && errno == EINTR) continue;
+      if (waited != pid || !WIFSTOPPED(status)) break;
+      ChildGroupStopped(pid);
+    }
+    ChildGroupEnded();
     // A program that could not be started has no return code of its own.
     if (waited == pid && result == 0) last_return_code = ReturnCodeOf(status);
   }

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,10 +32,21 @@ constexpr long kLongestEscapeDelayMs = 60000;
 // progress box shows while a copy runs, late enough that a screen replaced at once is never sent.
 constexpr long kWorkFrameMs = 40;
 
-// Signals after which the program ends, with the terminal restored first.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+// Every signal whose default action ends the process: the terminal is restored first. These
+// end the program with 128 + the signal's number (the real-time signals as well), the faults
+// still end it as that fault.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGVTALRM, SIGPROF, SIGPWR, SIGSTKFLT, SIGIO};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
+// A file grown past its size limit: ignored, so that the write comes back short, as on a
+// full disk.
+constexpr int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ};
+
+template <typename Action>
+void ForEachEndSignal(Action action) {
+  for (int n : kEndSignals) action(n);
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) action(n);
+}
 
 // The layer's one instance. The signal handlers use only the plain fields below it.
 struct Session {
@@ -56,6 +68,17 @@ volatile sig_atomic_t input_is_terminal = 0;
 volatile sig_atomic_t raw_applied = 0;
 volatile sig_atomic_t taken = 0;
 volatile sig_atomic_t repaint_pending = 0;
+// The process group of the child that runs now (0: none), and whether the terminal's
+// foreground went to it.
+volatile sig_atomic_t child_group = 0;
+volatile sig_atomic_t child_in_foreground = 0;
+
+// What a child may have switched on, back to what the programs expect: the normal screen (its
+// contents stay), the whole screen scrolling, normal cursor keys, no origin mode, no mouse,
+// focus or paste reports, no insert mode, line wrap, the numeric keypad, the ASCII character set.
+// The cursor may move: the frame after it places the cursor anyway.
+constexpr char kChildModesReset[] =
+    "\x1b[?47l\x1b[r\x1b[?1;6;1000;1002;1003;1004;1006;2004l\x1b[4l\x1b[?7h\x1b>\x1b(B\x0f";
 int wake_pipe[2] = {-1, -1};
 
 Session& S() {
@@ -96,6 +119,19 @@ void RestoreTerminalNow() {
   (void)ignored;
 }
 
+// The terminal's foreground back to the program, when it went to a child. Async-signal-safe;
+// SIGTTOU is blocked, since the program asks from the background.
+void TakeForeground() {
+  if (!child_in_foreground) return;
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  tcsetpgrp(kInput, getpgrp());
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  child_in_foreground = 0;
+}
+
 void Wake() {
   const int saved_errno = errno;
   ssize_t ignored = write(wake_pipe[1], "", 1);
@@ -105,6 +141,31 @@ void Wake() {
 
 void OnEndSignal(int signal_number) {
   if (taken) RestoreTerminalNow();
+  _exit(128 + signal_number);
+}
+
+// While a child runs it has the terminal: its process group ends first (a moment to go, then
+// for good), the terminal comes back with every mode the child may have left, then the program
+// ends as for any end signal.
+void OnEndSignalWhileChildRuns(int signal_number) {
+  if (const pid_t group = child_group) {
+    kill(-group, signal_number);
+    kill(-group, SIGCONT);  // a stopped child could not end
+    timespec tick{0, 10 * 1000000L};
+    int waited = 0;
+    while (waitpid(group, nullptr, WNOHANG) == 0 && waited++ < 100) nanosleep(&tick, nullptr);
+    kill(-group, SIGKILL);
+  }
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, nullptr);  // the mode is set back from the background too
+  TakeForeground();
+  if (input_is_terminal) tcsetattr(kInput, TCSANOW, &found_mode);
+  raw_applied = 0;
+  ssize_t ignored = write(kOutput, kChildModesReset, sizeof kChildModesReset - 1);
+  ignored = write(kOutput, TerminalWriter::kRestore, sizeof TerminalWriter::kRestore - 1);
+  (void)ignored;
   _exit(128 + signal_number);
 }
 
@@ -162,11 +223,12 @@ void Install(int signal_number, void (*handler)(int), int flags) {
 }
 
 void TakeSignals() {
-  for (int s : kEndSignals) Install(s, OnEndSignal, 0);
+  ForEachEndSignal([](int n) { Install(n, OnEndSignal, 0); });
   for (int s : kFaultSignals) Install(s, OnFault, 0);
   Install(SIGTSTP, OnStop, 0);
   Install(SIGCONT, OnContinue, 0);
   Install(SIGWINCH, OnResize, 0);
+  Install(SIGXFSZ, SIG_IGN, 0);
 }
 
 // A child gets what the program found. Only Ctrl-C and Ctrl-\ meant for the child must not end
@@ -175,9 +237,13 @@ void TakeSignals() {
 void HandBackSignals() {
   Session& s = S();
   auto restore = [&](int n) { sigaction(n, &s.found[n], nullptr); };
-  for (int n : kEndSignals) restore(n);
+  ForEachEndSignal(restore);
   for (int n : kFaultSignals) restore(n);
   for (int n : kJobSignals) restore(n);
+  // Every other end signal ends the child with the program; an ignored one stays ignored.
+  ForEachEndSignal([&](int n) {
+    if (n != SIGINT && n != SIGQUIT && s.found[n].sa_handler != SIG_IGN) Install(n, OnEndSignalWhileChildRuns, 0);
+  });
   for (int n : {SIGINT, SIGQUIT})
     if (s.found[n].sa_handler != SIG_IGN) Install(n, OnInterruptWhileChildRuns, SA_RESTART);
 }
@@ -237,7 +303,7 @@ void TakeTerminal() {
   s.escape_delay_ms = EscapeDelayMs();
   const char* colour_term = getenv("COLORTERM");
   s.writer.SetTrueColour(colour_term && (!strcmp(colour_term, "truecolor") || !strcmp(colour_term, "24bit")));
-  for (int n : kEndSignals) sigaction(n, nullptr, &s.found[n]);
+  ForEachEndSignal([&](int n) { sigaction(n, nullptr, &s.found[n]); });
   for (int n : kFaultSignals) sigaction(n, nullptr, &s.found[n]);
   for (int n : kJobSignals) sigaction(n, nullptr, &s.found[n]);
   UpdateViewport();
@@ -302,6 +368,31 @@ uint8_t ReadKeyCode() {
   }
 }
 
+int ForegroundTerminal() {
+  return input_is_terminal && tcgetpgrp(kInput) == getpgrp() ? kInput : -1;
+}
+
+void ChildGroupStarted(pid_t group, int terminal) {
+  setpgid(group, group);  // the child does it too; whichever comes first
+  child_group = group;
+  if (terminal >= 0 && tcsetpgrp(terminal, group) == 0) child_in_foreground = 1;
+}
+
+void ChildGroupStopped(pid_t group) {
+  const bool had_foreground = child_in_foreground;
+  TakeForeground();
+  // As one job with the child: the shell sees the program stop, and continues it. Without job
+  // control the stop is discarded and the child goes on at once.
+  raise(SIGTSTP);
+  if (had_foreground && tcsetpgrp(kInput, group) == 0) child_in_foreground = 1;
+  kill(-group, SIGCONT);
+}
+
+void ChildGroupEnded() {
+  TakeForeground();
+  child_group = 0;
+}
+
 void HandBackTerminal() {
   if (!taken) return;
   TakeRepaint();
@@ -313,6 +404,8 @@ void HandBackTerminal() {
 
 void TakeBackTerminal() {
   if (taken || !S().started) return;
+  ssize_t ignored = write(kOutput, kChildModesReset, sizeof kChildModesReset - 1);
+  (void)ignored;
   taken = 1;
   TakeSignals();
   ApplyRawMode();

@@ -3,6 +3,7 @@
 // restored on every way out.
 #pragma once
 #include <stdint.h>
+#include <sys/types.h>
 
 #include "platform/posix/terminal_writer.h"
 
@@ -21,7 +22,17 @@ uint8_t ReadKeyCode();
 void RingBell();
 
 void HandBackTerminal();
+// Takes the terminal back from a child, with every mode it may have switched on reset.
 void TakeBackTerminal();
+
+// A child runs in a process group of its own. ForegroundTerminal is the terminal to give it,
+// or -1 when the program has none in the foreground. While the group runs, it has the
+// terminal's foreground, and a signal that ends the program ends the group first.
+int ForegroundTerminal();
+void ChildGroupStarted(pid_t group, int terminal);
+// The child was stopped (Ctrl-Z): the program stops with it and, continued, continues it.
+void ChildGroupStopped(pid_t group);
+void ChildGroupEnded();
 
 // The last frame, the terminal as the program found it, then the exit code.
 [[noreturn]] void EndProgram(int code);

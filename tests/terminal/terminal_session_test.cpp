@@ -59,9 +59,34 @@ TEST_P(EndSignalTest, RestoresTheTerminalAndEndsWith128PlusTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
                          ::testing::Values(EndSignal{"term", SIGTERM, 143}, EndSignal{"hangup", SIGHUP, 129},
                                            EndSignal{"interrupt", SIGINT, 130},
+                                           // Every other signal whose default ends the process.
+                                           EndSignal{"user1", SIGUSR1, 128 + SIGUSR1},
+                                           EndSignal{"user2", SIGUSR2, 128 + SIGUSR2},
+                                           EndSignal{"alarm", SIGALRM, 128 + SIGALRM},
+                                           EndSignal{"virtual_alarm", SIGVTALRM, 128 + SIGVTALRM},
+                                           EndSignal{"profiling", SIGPROF, 128 + SIGPROF},
+                                           EndSignal{"power", SIGPWR, 128 + SIGPWR},
+                                           EndSignal{"stack_fault", SIGSTKFLT, 128 + SIGSTKFLT},
+                                           EndSignal{"io", SIGIO, 128 + SIGIO},
+                                           EndSignal{"realtime", SIGRTMIN + 1, 128 + SIGRTMIN + 1},
+                                           EndSignal{"realtime_last", SIGRTMAX, 128 + SIGRTMAX},
                                            // A crash still ends as a crash, after the restore.
-                                           EndSignal{"segfault", SIGSEGV, 1000 + SIGSEGV}),
+                                           EndSignal{"segfault", SIGSEGV, 1000 + SIGSEGV},
+                                           EndSignal{"cpu_limit", SIGXCPU, 1000 + SIGXCPU},
+                                           EndSignal{"bad_system_call", SIGSYS, 1000 + SIGSYS}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file grown past its size limit is a short write, as on a full disk: the signal of the
+// limit must not end the program.
+TEST(TerminalSession, TheFileSizeSignalIsIgnored) {
+  ProbeProcess probe;
+  StartWaiting(probe);
+  probe.Signal(SIGXFSZ);
+  probe.Type("a");
+  EXPECT_TRUE(probe.WaitForErrors("61 ")) << probe.Errors();
+  probe.Type("q");
+  EXPECT_EQ(probe.WaitForExit(), 0);
+}
 
 TEST(TerminalSession, KeysArriveDecodedAndCtrlCIsAKey) {
   ProbeProcess probe;
@@ -159,7 +184,7 @@ TEST(TerminalSession, StopAndContinueHandTheTerminalBackAndRepaint) {
   probe.Signal(SIGTSTP);
   ASSERT_TRUE(probe.WaitForStop());
   EXPECT_TRUE(probe.Cooked());
-  EXPECT_TRUE(EndsWith(probe.Output(), kRestore));
+  EXPECT_TRUE(ProbeProcess::WaitUntil([&] { return EndsWith(probe.Output(), kRestore); })) << probe.Output();
 
   const size_t stopped = probe.Output().size();
   probe.Signal(SIGCONT);

@@ -48,7 +48,25 @@ bool Truename(TextView name, char (&out)[128]) {
   return dos::DosCall(r) == 0;
 }
 
-uint16_t OpenResult(uint16_t code, const dos::Registers& r, platform::FileHandle& handle) {
+// Read (3Fh) or write (40h) count bytes at buffer; done is what DOS moved.
+uint16_t Transfer(uint16_t ax, platform::FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
+  dos::Registers r;
+  r.ax = ax;
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = count;
+  r.dx = dos::NearOffset(buffer);
+  uint16_t code = dos::DosCall(r);
+  done = code == 0 ? r.ax : 0;
+  return code;
+}
+
+// Open (3Dh with the access mode in AL) or create (3Ch, a plain file: CX 0); the handle or -1.
+uint16_t OpenOrCreate(uint16_t ax, TextView name, platform::FileHandle& handle) {
+  dos::DosName asciiz = dos::ToDosName(name);
+  dos::Registers r;
+  r.ax = ax;
+  r.dx = dos::NearOffset(asciiz.chars);
+  uint16_t code = dos::DosCall(r);
   handle = code == 0 ? static_cast<platform::FileHandle>(r.ax) : platform::FileHandle{-1};
   return code;
 }
@@ -88,44 +106,17 @@ uint16_t DosChangeDirectory(TextView path) { return NameCall(0x3B00, path); }
 uint16_t DosMakeDirectory(TextView path) { return NameCall(0x3900, path); }
 
 uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
-  dos::DosName asciiz = dos::ToDosName(name);
-  dos::Registers r;
-  r.ax = static_cast<uint16_t>(0x3D00 | static_cast<uint8_t>(mode));
-  r.dx = dos::NearOffset(asciiz.chars);
-  uint16_t code = dos::DosCall(r);
-  return OpenResult(code, r, handle);
+  return OpenOrCreate(static_cast<uint16_t>(0x3D00 | static_cast<uint8_t>(mode)), name, handle);
 }
 
-uint16_t DosCreate(TextView name, FileHandle& handle) {
-  dos::DosName asciiz = dos::ToDosName(name);
-  dos::Registers r;
-  r.ax = 0x3C00;
-  r.cx = 0;  // a plain file
-  r.dx = dos::NearOffset(asciiz.chars);
-  uint16_t code = dos::DosCall(r);
-  return OpenResult(code, r, handle);
-}
+uint16_t DosCreate(TextView name, FileHandle& handle) { return OpenOrCreate(0x3C00, name, handle); }
 
 uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
-  dos::Registers r;
-  r.ax = 0x3F00;
-  r.bx = static_cast<uint16_t>(handle);
-  r.cx = count;
-  r.dx = dos::NearOffset(buffer);
-  uint16_t code = dos::DosCall(r);
-  done = code == 0 ? r.ax : 0;
-  return code;
+  return Transfer(0x3F00, handle, buffer, count, done);
 }
 
 uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
-  dos::Registers r;
-  r.ax = 0x4000;
-  r.bx = static_cast<uint16_t>(handle);
-  r.cx = count;
-  r.dx = dos::NearOffset(buffer);
-  uint16_t code = dos::DosCall(r);
-  done = code == 0 ? r.ax : 0;
-  return code;
+  return Transfer(0x4000, handle, buffer, count, done);
 }
 
 uint16_t DosClose(FileHandle handle) { return HandleCall(0x3E00, handle); }

@@ -78,6 +78,22 @@ TEST(DosPrograms, StartRunsAnEntryInItsDirectoryAndShowsTheOverviewFromItsBlock)
   EXPECT_EQ(next_page.cursor_row, 2);
 }
 
+// In monochrome text mode 7 the screen is the one at B000h, and the menu is drawn there.
+TEST(DosPrograms, StartDrawsItsMenuInMonochromeModeToo) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "SPIELE.DAT", "Spiele\r\nHallo sagen\r\nHALLO\r\nC:\\SPIEL\r\n");
+  dos.Keys({Character('m'), Character('q'), kMarker, Character('q')});
+  dos.Program("R:\\KEYECHO.COM");
+  dos.Program("C:\\START.EXE SPIELE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{7, 0}));
+  ASSERT_EQ(result.screens.size(), 1u);
+  EXPECT_EQ(result.screens[0].mode, 7);
+  EXPECT_NE(result.screens[0].Text().find("Hallo sagen"), std::string::npos) << result.screens[0].Text();
+}
+
 // A divide error in the program gives the run-time error report and its code, and leaves DOS
 // in order: the next program runs.
 TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {

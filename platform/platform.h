@@ -99,7 +99,8 @@ bool DosSameFile(TextView first, TextView second);
 // Puts the closed file `from` in place of `to`, a name in the same directory, replacing a file
 // of that name that exists; `from` is gone afterwards. This is how a file is replaced only when
 // its new contents are complete. An existing `to` is replaced under its own spelling, and a
-// program name (.EXE, .COM, .BAT) is runnable afterwards, as a new file would be.
+// program name (.EXE, .COM, .BAT) is runnable afterwards, as a new file would be. A `to` that
+// may not be written is left alone (5), as DOS deletes no read-only file.
 // POSIX: rename(), one atomic step. DOS: int 21h AH=41h deletes `to` (a missing one is no
 // failure), then AH=56h renames `from` to `to` (56h alone fails with 5 when `to` exists).
 uint16_t DosReplaceFile(TextView from, TextView to);

@@ -203,6 +203,8 @@ TEST_F(DosFiles, PermissionDeniedIsFive) {
   FileHandle handle;
   EXPECT_EQ(DosOpen(Dos("LOCKED.TXT"), AccessMode::kRead, handle), 5);
   EXPECT_EQ(DosCreate(Dos("LOCKED.TXT"), handle), 5);
+  Write("c/LOCKED.$$$", "new");
+  EXPECT_EQ(platform::DosReplaceFile(Dos("LOCKED.$$$"), Dos("LOCKED.TXT")), 5);
 }
 
 TEST_F(DosFiles, TheHandleTableIsFixedAndAFullOneTruncatesNothing) {

@@ -6,28 +6,20 @@
 // drives the programs is loaded high, so it takes none of it.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "install/catalogue.h"
 #include "install/install_state.h"
 #include "tests/dos/dosbox_rig.h"
+#include "tests/kit/child_process.h"
 
 namespace {
 
 using dosrig::Character;
 using dosrig::Extended;
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string DosProgram(const std::string& name) { return Bytes(std::string(DOS_PROGRAMS) + "/" + name); }
-std::string Probe() { return Bytes(std::string(DOS_RIG_PROGRAMS) + "/MEMFREE.COM"); }
+std::string DosProgram(const std::string& name) { return kit_test::ReadFile(std::string(DOS_PROGRAMS) + "/" + name); }
+std::string Probe() { return kit_test::ReadFile(std::string(DOS_RIG_PROGRAMS) + "/MEMFREE.COM"); }
 
 uint16_t HeaderWord(const std::string& exe, size_t offset) {
   return static_cast<uint16_t>(static_cast<uint8_t>(exe[offset]) | static_cast<uint8_t>(exe[offset + 1]) << 8);

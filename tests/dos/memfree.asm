@@ -17,17 +17,7 @@ OWN_PARAGRAPHS  equ     40h
         int     21h                     ; fails, and BX is the largest block
         add     bx, OWN_PARAGRAPHS + 1
 
-        mov     ax, bx                  ; the digits, from the last one backwards
-        mov     di, digits_end
-        mov     cx, 10
-.digit: xor     dx, dx
-        div     cx
-        add     dl, '0'
-        dec     di
-        mov     [di], dl
-        or      ax, ax
-        jnz     .digit
-        mov     [first_digit], di
+        push    bx
 
         mov     si, 81h                 ; the file name, if the tail has one
         mov     di, name
@@ -48,17 +38,11 @@ OWN_PARAGRAPHS  equ     40h
         jnz     .deflt
 .end:   mov     byte [di], 0
 
+        pop     ax
         mov     di, name
-        mov     si, [first_digit]
-        mov     cx, line_end + 2
-        sub     cx, si
-        jmp     write_file_and_exit
+        jmp     write_decimal_and_exit
 
-%include "write_file_and_exit.inc"
+%include "file_output.inc"
 
 default_name    db      'MEMFREE.TXT', 0
-first_digit     dw      0
-                db      '00000'
-digits_end:
-line_end        db      13, 10
 name            times 80 db 0

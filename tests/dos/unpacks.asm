@@ -9,7 +9,7 @@
         mov     cx, contents_end - contents
         jmp     write_file_and_exit
 
-%include "write_file_and_exit.inc"
+%include "file_output.inc"
 
 name            db      'UNPACKED.TXT', 0
 contents        db      'unpacked', 13, 10

@@ -218,12 +218,12 @@ TEST_F(PackTest, TheTargetAndTheCommandLineAreChecked) {
   };
   const Case cases[] = {
       {{folder, archive}, 1, "DOS cannot hold a character"},  // DOS is the default target
-      {{folder + "/DATEN/LEER", archive}, 1, "no DOS unpacking program"},
       {{"--target", "os2", folder, archive}, 2, "dos or host"},
       {{"--target", "host", folder}, 2, "Usage"},
       {{"--list"}, 2, "Usage"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     std::vector<std::string> argv{PACK_PROGRAM};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     auto packed = RunProcess(argv);
@@ -231,6 +231,12 @@ TEST_F(PackTest, TheTargetAndTheCommandLineAreChecked) {
     EXPECT_NE(packed.output.find(c.message), std::string::npos) << packed.output;
   }
   EXPECT_FALSE(fs::exists(archive));
+  // Without the DOS toolchain there is no DOS unpacking program to pack with.
+  auto dos = RunProcess({PACK_PROGRAM, folder + "/DATEN/LEER", archive});
+  EXPECT_EQ(dos.exit_code, HAVE_DOS_UNPACKER ? 0 : 1) << dos.output;
+  if (!HAVE_DOS_UNPACKER) {
+    EXPECT_NE(dos.output.find("no DOS unpacking program"), std::string::npos) << dos.output;
+  }
   ASSERT_EQ(Pack().exit_code, 0);
   EXPECT_EQ(RunProcess({archive, "/tmp"}, target).exit_code, 2) << "the archive takes no arguments";
 }

@@ -1,0 +1,126 @@
+// The DOS unpacking program in DOSBox: an archive packed for DOS unpacks where it is run,
+// asks before it replaces a file, refuses a damaged archive without leaving a file behind,
+// and on a full disk removes what it had begun.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/dos/dosbox_rig.h"
+#include "tests/kit/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dosrig::Character;
+using kit_test::ReadFile;
+using kit_test::RunProcess;
+using kit_test::ScratchDirectory;
+using kit_test::WriteFile;
+
+std::string Text(size_t bytes) {
+  std::string text;
+  for (unsigned i = 0; text.size() < bytes; ++i)
+    text += "Zeile " + std::to_string(i * 2654435761u % 9973) + " der Sammeldisk\r\n";
+  text.resize(bytes);
+  return text;
+}
+
+std::string Mtools(const std::vector<std::string>& args) {
+  setenv("MTOOLS_SKIP_CHECK", "1", 1);
+  setenv("MTOOLSRC", "/dev/null", 1);
+  std::vector<std::string> argv{"/usr/bin/" + args[0]};
+  argv.insert(argv.end(), args.begin() + 1, args.end());
+  auto result = RunProcess(argv);
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  return result.output;
+}
+
+class DosUnpackTest : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch;
+  std::string folder = scratch / "folder";
+  std::string archive = scratch / "SPIEL.EXE";
+  const std::string level = Text(90000);
+
+  void SetUp() override {
+    fs::create_directories(folder + "/DATEN/LEER");
+    WriteFile(folder + "/SPIEL.BAT", "@ECHO OFF\r\nECHO Spiel\r\n");
+    WriteFile(folder + "/DATEN/LEVEL1.DAT", level);
+    auto packed = RunProcess({PACK_PROGRAM, "--target", "dos", folder, archive});
+    ASSERT_EQ(packed.exit_code, 0) << packed.output;
+  }
+
+  std::vector<std::string> Names(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::recursive_directory_iterator(directory))
+      names.push_back(fs::relative(item.path(), directory).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(DosUnpackTest, PackedForDosItIsAZipArchiveBehindADosProgram) {
+  std::string bytes = ReadFile(archive);
+  EXPECT_EQ(bytes.substr(0, 2), "MZ");
+  EXPECT_EQ(RunProcess({"/usr/bin/unzip", "-t", archive}).exit_code, 0);
+  auto tested = RunProcess({PACK_PROGRAM, "--test", archive});
+  EXPECT_NE(tested.output.find("all intact (unpacks on DOS)"), std::string::npos) << tested.output;
+}
+
+TEST_F(DosUnpackTest, UnpacksFromTheDisketteAndAsksBeforeReplacing) {
+  dosrig::Machine dos;
+  dos.WriteFile('A', "SPIEL.EXE", ReadFile(archive));
+  dos.WriteFile('D', "SPIEL/SPIEL.BAT", "alt");
+  dos.WriteFile('D', "SPIEL/DATEN/LEVEL1.DAT", "alt");
+  dos.WriteFile('D', "NEU/.keep", "");
+  // First into an empty directory, then over the old files: Y for the level, N for the batch file.
+  dos.Keys({Character('x'), Character('Y'), Character('n')});
+  dos.Line("D:");
+  dos.Line("CD \\NEU");
+  dos.Program("A:\\SPIEL.EXE");
+  dos.Line("CD \\SPIEL");
+  dos.Program("A:\\SPIEL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0}));
+  EXPECT_EQ(dos.ReadFile('D', "NEU/SPIEL.BAT"), "@ECHO OFF\r\nECHO Spiel\r\n");
+  EXPECT_TRUE(dos.ReadFile('D', "NEU/DATEN/LEVEL1.DAT") == level);
+  EXPECT_TRUE(fs::is_directory(dosrig::FindIgnoringCase(dos.Drive('D'), "NEU/DATEN/LEER")));
+  EXPECT_TRUE(dos.ReadFile('D', "SPIEL/DATEN/LEVEL1.DAT") == level) << "Y replaces";
+  EXPECT_EQ(dos.ReadFile('D', "SPIEL/SPIEL.BAT"), "alt") << "N keeps";
+  EXPECT_EQ(Names(dos.Drive('D') / "SPIEL"), (std::vector<std::string>{"DATEN", "DATEN/LEER", "DATEN/LEVEL1.DAT", "SPIEL.BAT"}))
+      << "no temporary file stays";
+  EXPECT_EQ(Names(dos.Drive('A')), std::vector<std::string>{"SPIEL.EXE"}) << "nothing written on the diskette";
+}
+
+TEST_F(DosUnpackTest, ADamagedArchiveOrAFullDiskLeavesNoPartialFile) {
+  std::string damaged = ReadFile(archive);
+  size_t descriptor = damaged.find("PK\x07\x08");  // after the first member's data: DATEN/LEVEL1.DAT
+  ASSERT_NE(descriptor, std::string::npos);
+  for (size_t i = 100; i < 140; ++i) damaged[descriptor - i] = static_cast<char>(damaged[descriptor - i] ^ 0x5A);
+  dosrig::Machine dos;
+  dos.WriteFile('A', "SPIEL.EXE", damaged);
+  dos.WriteFile('A', "GANZ.EXE", ReadFile(archive));
+  dos.WriteFile('D', "KAPUTT/.keep", "");
+  // A 360 KB diskette with 300 KB taken cannot hold the 90 KB level.
+  std::string small = scratch / "SMALL.IMG";
+  Mtools({"mformat", "-C", "-i", small, "-f", "360", "::"});
+  WriteFile(scratch / "FULL.DAT", std::string(300 * 1024, 'x'));
+  Mtools({"mcopy", "-i", small, scratch / "FULL.DAT", "::"});
+  dos.Line("IMGMOUNT E " + small + " -t floppy");
+  dos.Line("D:");
+  dos.Line("CD \\KAPUTT");
+  dos.Program("A:\\SPIEL.EXE");
+  dos.Line("E:");
+  dos.Program("A:\\GANZ.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{1, 1}));
+  EXPECT_EQ(Names(dos.Drive('D') / "KAPUTT"), (std::vector<std::string>{".keep", "DATEN", "DATEN/LEER"}))
+      << "the damaged level is not unpacked";
+  std::string listing = Mtools({"mdir", "-i", small, "-/", "-b", "::"});
+  EXPECT_EQ(listing, "::/FULL.DAT\n::/DATEN/\n::/DATEN/LEER/\n") << "the partial level is removed";
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The central directory of a ZIP archive, read entry by entry: what the DOS unpacking program
+// needs to find each member's data. Freestanding, like the inflater.
+#pragma once
+#include <stdint.h>
+
+namespace zip_directory {
+
+// Reads size bytes at offset of the archive file; false when it cannot.
+using ReadAtFunction = bool (*)(void* context, uint32_t offset, uint8_t* buffer, uint16_t size);
+
+struct Member {
+  char name[256];  // as stored, '/' between levels, zero-terminated; a directory's ends in '/'
+  uint16_t name_length;
+  bool directory;
+  bool stored;  // else deflated
+  uint32_t crc32;
+  uint32_t compressed_size;
+  uint32_t size;
+  uint32_t data_offset;
+  uint16_t dos_time, dos_date;
+};
+
+class Directory {
+ public:
+  // Finds the end record of an archive of file_size bytes. Null, or why the archive is unusable.
+  const char* Open(ReadAtFunction read_at, void* context, uint32_t file_size);
+  uint16_t count() const { return count_; }
+  // Back to the first member.
+  void Rewind() {
+    next_ = start_;
+    index_ = 0;
+  }
+  // The next member: false at the end (error null) or when the directory is damaged or the
+  // member is of a kind this program cannot unpack (error says why).
+  bool Next(Member& member, const char*& error);
+
+ private:
+  ReadAtFunction read_at_;
+  void* context_;
+  uint32_t start_, end_, next_;
+  uint16_t count_, index_;
+};
+
+}  // namespace zip_directory

@@ -113,6 +113,15 @@ TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {
   EXPECT_EQ(screen.find("nach der Division"), std::string::npos) << screen;
 }
 
+TEST(DosPrograms, ACriticalErrorFailsTheCallWithCodeOneHundredFiftyPlusItsNumber) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "CRITICAL.EXE", Bytes(std::string(DOS_TEST_PROGRAMS) + "/CRITICAL.EXE"));
+  dos.Program("C:\\CRITICAL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{152});
+}
+
 // The DOS medium of the sample: the notepad through its batch install command on C:, then the
 // start menu from SMENUE.EXE with the menu data file and the overview text.
 TEST(DosPrograms, InstallSetsUpTheNotepadAndTheStartMenuFromTheDosMedium) {

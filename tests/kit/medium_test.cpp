@@ -56,7 +56,7 @@ class MediumTest : public ::testing::Test {
     fs::create_directories(medium + "/NOTIZ");
     WriteFile(scratch / "katalog.ini",
               "[Catalogue]\nTitle = \"Beispiel\"\n"
-              "[Slot 1]\nTargetDir = \"SAMMEL\\GRUSS\"\nDescription = \"Gruss\"\nKind = 1\nArchiveFile = \"A:\\GRUSS.EXE\"\n"
+              "[Slot 1]\nTargetDir = \"SAMMEL\\GRUSS\"\nDescription = \"Gruß\"\nKind = 1\nArchiveFile = \"A:\\GRUSS.EXE\"\n"
               "StartCommand = \"GRUSS\"\n"
               "[Slot 2]\nTargetDir = \"SAMMEL\\NOTIZ\"\nDescription = \"Notiz\"\nKind = 2\n"
               "InstallCommand = \"NOTIZSET ?:\\SAMMEL\\NOTIZ\"\nStartCommand = \"NOTIZ\"\n"
@@ -109,9 +109,9 @@ TEST_F(MediumTest, EachMistakeThatWouldFailAtTheUserIsOneFinding) {
       {"a catalogue of the wrong size",
        [](const std::string& m) { fs::resize_file(m + "/INSTALL.DAT", 5120); }, "INSTALL.DAT: has 5120 bytes, not the 5121"},
       {"an offered archive missing", [](const std::string& m) { fs::remove(m + "/GRUSS.EXE"); },
-       "install.dat: the program \"Gruss\" comes as the archive \"GRUSS.EXE\", which is not on the medium"},
+       "INSTALL.DAT: the program \"Gruß\" comes as the archive \"GRUSS.EXE\", which is not on the medium"},
       {"an install command's program missing", [](const std::string& m) { fs::remove(m + "/NOTIZSET.BAT"); },
-       "install.dat: the program \"Notiz\" is set up by \"NOTIZSET\", which is no program or batch file on the medium"},
+       "INSTALL.DAT: the program \"Notiz\" is set up by \"NOTIZSET\", which is no program or batch file on the medium"},
       {"no start-menu program", [](const std::string& m) { fs::remove(m + "/SMENUE.EXE"); }, "smenue.exe: is missing"},
       {"no overview text", [](const std::string& m) { fs::remove(m + "/INFO.TXT"); }, "info.txt: is missing"},
       {"a name longer than 8.3", [](const std::string& m) { WriteFile(m + "/LIESMICH.TEXT", "x"); },

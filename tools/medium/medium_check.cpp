@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "install/catalogue.h"
+#include "tools/codepage/utf8_cp437.h"
 #include "tools/medium/program_kind.h"
 #include "tools/pack/member_names.h"
 #include "tools/pack/zip_read.h"
@@ -112,12 +113,12 @@ void CheckArchive(const Medium& medium, const std::string& name) {
   if (!error.empty()) medium.Add(name, "does not pass the archive test: " + error);
 }
 
-void CheckSlots(const Medium& medium, const InstallCatalogue& catalogue) {
+void CheckSlots(const Medium& medium, const std::string& catalogue_file, const InstallCatalogue& catalogue) {
   InstallCatalogue offered;
   uint8_t count = CompactOfferedSlots(catalogue, offered);
   for (uint8_t i = 1; i <= count; ++i) {
     const CatalogueEntry& slot = offered.Slot[i];
-    std::string what = "the program \"" + Bytes(slot.Description) + "\"";
+    std::string what = "the program \"" + codepage::BytesToUtf8(Bytes(slot.Description)) + "\"";
     if (slot.Kind == kInstallByArchive) {
       // The installer takes the name after the last path separator, from its own directory.
       std::string file = Bytes(slot.ArchiveFile);
@@ -125,7 +126,7 @@ void CheckSlots(const Medium& medium, const InstallCatalogue& catalogue) {
       if (cut != std::string::npos) file = file.substr(cut + 1);
       std::string found = file.empty() ? "" : medium.Find(file);
       if (found.empty()) {
-        medium.Add("install.dat", what + " comes as the archive \"" + file + "\", which is not on the medium");
+        medium.Add(catalogue_file, what + " comes as the archive \"" + file + "\", which is not on the medium");
         continue;
       }
       CheckArchive(medium, found);
@@ -137,9 +138,9 @@ void CheckSlots(const Medium& medium, const InstallCatalogue& catalogue) {
       for (const char* extension : {"", ".COM", ".EXE", ".BAT"})
         if (found.empty() && !word.empty() && (Extension(word).empty() || !*extension)) found = medium.Find(word + extension);
       if (found.empty())
-        medium.Add("install.dat", what + " is set up by \"" + word + "\", which is no program or batch file on the medium");
+        medium.Add(catalogue_file, what + " is set up by \"" + word + "\", which is no program or batch file on the medium");
     } else {
-      medium.Add("install.dat", what + " has the kind " + std::to_string(slot.Kind) + ", which installs nothing");
+      medium.Add(catalogue_file, what + " has the kind " + std::to_string(slot.Kind) + ", which installs nothing");
     }
   }
 }
@@ -213,7 +214,7 @@ std::vector<Finding> CheckMedium(const std::string& folder, Target target) {
       std::copy(bytes.begin(), bytes.end(), record);
       InstallCatalogue catalogue;
       DecodeCatalogueRecord(record, catalogue);
-      CheckSlots(medium, catalogue);
+      CheckSlots(medium, catalogue_file, catalogue);
     }
   }
   if (medium.Find("smenue.exe").empty())

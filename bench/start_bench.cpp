@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/overview_sample.h"
 #include "platform/host/screen_model.h"
 #include "platform/platform.h"
 #include "platform/posix/terminal_writer.h"
@@ -91,15 +92,8 @@ void BM_BarMove(benchmark::State& state) {
 }
 
 void BM_ViewerPageDown(benchmark::State& state) {
-  // Lines of different lengths and words, so that one page shares little with the next.
-  const std::string words = "Die Sammlung enthaelt Spiele, Werkzeuge und Lernprogramme fuer jeden Tag. ";
   std::string text;
-  for (int k = 1; k <= 770; ++k) {
-    std::string line = std::to_string(k) + " ";
-    const size_t length = 40 + static_cast<size_t>(k * 7 % 39);
-    for (size_t i = static_cast<size_t>(k * 11); line.size() < length; ++i) line += words[i % words.size()];
-    text += line + "\r\n";
-  }
+  for (int k = 1; k <= kSampleOverviewLines; ++k) text += SampleOverviewLine(k) + "\r\n";
   AssignAscii(DataFileName, "SPIELE.DAT");
   host::ScreenReset();
   SaveCursorShape();

@@ -20,12 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/overview_sample.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kEntries = 20;
-constexpr int kTextLines = 770;
 // The line counts as quiet when nothing arrived for this long.
 constexpr int kQuietMs = 250;
 
@@ -96,19 +97,6 @@ class PtyProgram {
 
 std::string Caption(int n) { return "Programm Nummer " + std::to_string(n) + " mit Beschreibung"; }
 
-// Lines of different lengths and words, so that one page shares little with the next.
-std::vector<std::string> TextLines() {
-  const std::string words = "Die Sammlung enthaelt Spiele, Werkzeuge und Lernprogramme fuer jeden Tag. ";
-  std::vector<std::string> lines;
-  for (int k = 1; k <= kTextLines; ++k) {
-    std::string line = std::to_string(k) + " ";
-    const size_t length = 40 + static_cast<size_t>(k * 7 % 39);
-    for (size_t i = static_cast<size_t>(k * 11); line.size() < length; ++i) line += words[i % words.size()];
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 struct Row {
   const char* step;
   size_t start;
@@ -134,9 +122,9 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= kEntries; ++n) menu << Caption(n) << "\r\nPROG" << n << "\r\nC:\\\r\n";
     std::ofstream text(drive / "SAMMEL.TXT", std::ios::binary);
     std::ofstream plain(root / "text.txt", std::ios::binary);
-    for (const std::string& line : TextLines()) {
-      text << line << "\r\n";
-      plain << line << "\n";
+    for (int k = 1; k <= kSampleOverviewLines; ++k) {
+      text << SampleOverviewLine(k) << "\r\n";
+      plain << SampleOverviewLine(k) << "\n";
     }
   }
   const std::vector<std::string> start_environment = {"DOSDRIVE_C=" + drive.string(), "DOSSPEAKER=off",

@@ -49,10 +49,6 @@ constexpr int kRunCost = 8;
 // How many more cells than a clear costs must change before the whole screen is cleared.
 constexpr int kClearWorth = 40;
 
-int Utf8Size(uint8_t ch) {
-  const uint16_t cp = cp437::kGlyph[ch];
-  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
-}
 
 }  // namespace
 
@@ -170,41 +166,49 @@ void TerminalWriter::SetAttribute(uint8_t attribute) {
   attribute_known_ = true;
 }
 
+// Along the caret's row to a column: a carriage return, the cells the terminal shows already
+// (across a short gap), or the shortest of the column and the relative moves.
+std::string TerminalWriter::MoveAlongRow(int from0, int to0, int row0) const {
+  std::string move;
+  if (to0 == 0) return "\r";
+  if (to0 > from0 && to0 - from0 <= 3 && attribute_known_) {
+    bool same = true;
+    for (int c = from0; c < to0 && same; ++c) {
+      const Cell& cell = shadow_[row0 * kColumns + c];
+      same = cell.known && cell.attribute == attribute_;
+      if (same) utf8::Append(cp437::kGlyph[cell.ch], move);
+    }
+    if (same && move.size() < 4) return move;
+  }
+  move = "\x1b[";
+  AppendNumber(move, to0 + 1);
+  move += 'G';
+  std::string relative = "\x1b[";
+  const int distance = to0 > from0 ? to0 - from0 : from0 - to0;
+  if (distance > 1) AppendNumber(relative, distance);
+  relative += to0 > from0 ? 'C' : 'D';
+  return relative.size() < move.size() ? relative : move;
+}
+
 void TerminalWriter::MoveTo(int column0, int row0) {
   if (caret_known_ && caret_row_ == row0 && caret_column_ == column0) return;
-  if (caret_known_ && caret_row_ == row0) {
-    if (column0 == 0) {
-      frame_ += '\r';
-    } else if (column0 > caret_column_ && column0 - caret_column_ <= 3) {
-      // A short gap: send the cells that the terminal already shows, when that is shorter.
-      int bytes = 0;
-      bool same = true;
-      for (int c = caret_column_; c < column0 && same; ++c) {
-        const Cell& cell = shadow_[row0 * kColumns + c];
-        same = cell.known && attribute_known_ && cell.attribute == attribute_;
-        bytes += Utf8Size(cell.ch);
-      }
-      if (same && bytes < 4) {
-        for (int c = caret_column_; c < column0; ++c) AppendGlyph(shadow_[row0 * kColumns + c].ch);
-      } else {
-        frame_ += "\x1b[";
-        AppendNumber(frame_, column0 + 1);
-        frame_ += 'G';
-      }
-    } else {
-      frame_ += "\x1b[";
-      AppendNumber(frame_, column0 + 1);
-      frame_ += 'G';
-    }
-  } else if (caret_known_ && row0 == caret_row_ + 1 && column0 == 0) {
-    frame_ += "\r\n";
-  } else {
-    frame_ += "\x1b[";
-    AppendNumber(frame_, row0 + 1);
-    frame_ += ';';
-    AppendNumber(frame_, column0 + 1);
-    frame_ += 'H';
+  std::string move = "\x1b[";
+  AppendNumber(move, row0 + 1);
+  if (column0 > 0) {
+    move += ';';
+    AppendNumber(move, column0 + 1);
   }
+  move += 'H';
+  if (caret_known_ && caret_row_ == row0) {
+    const std::string along = MoveAlongRow(caret_column_, column0, row0);
+    if (along.size() < move.size()) move = along;
+  } else if (caret_known_ && row0 == caret_row_ + 1) {
+    // A line feed keeps the column only where the terminal does no output processing: the
+    // carriage return goes with it.
+    const std::string down = "\r\n" + (column0 > 0 ? MoveAlongRow(0, column0, row0) : std::string());
+    if (down.size() < move.size()) move = down;
+  }
+  frame_ += move;
   caret_known_ = true;
   caret_column_ = column0;
   caret_row_ = row0;
@@ -413,11 +417,11 @@ void TerminalWriter::Scroll(host::ScreenModel& model, int top0, int bottom0, boo
 }
 
 void TerminalWriter::Flush(host::ScreenModel& model) {
-  BuildFrame(model);
+  BuildFrame(model, false);
   Send();
 }
 
-void TerminalWriter::BuildFrame(host::ScreenModel& model) {
+void TerminalWriter::BuildFrame(host::ScreenModel& model, bool releasing) {
   const bool visible = !(model.cursor_start & 0x20);
   // Hidden before the cells are drawn, shown only once the caret is in place.
   if (!visible && (!visibility_known_ || cursor_visible_)) frame_ += "\x1b[?25l";
@@ -441,7 +445,8 @@ void TerminalWriter::BuildFrame(host::ScreenModel& model) {
     const int rows = viewport_rows_ < kRows ? viewport_rows_ : kRows;
     const int column0 = model.column - 1 < columns ? model.column - 1 : columns - 1;
     const int row0 = model.row - 1 < rows ? model.row - 1 : rows - 1;
-    MoveTo(column0, row0);
+    // A hidden cursor is placed only once it shows again, or when the terminal is handed on.
+    if (visible || releasing) MoveTo(column0, row0);
   }
   if (visible && (!visibility_known_ || !cursor_visible_)) frame_ += "\x1b[?25h";
   cursor_visible_ = visible;
@@ -455,7 +460,7 @@ void TerminalWriter::Release(host::ScreenModel& model) { ReleaseWith(model, "");
 void TerminalWriter::ReleaseAtExit(host::ScreenModel& model) { ReleaseWith(model, model.placed ? "\r\n" : ""); }
 
 void TerminalWriter::ReleaseWith(host::ScreenModel& model, const char* tail) {
-  BuildFrame(model);
+  BuildFrame(model, true);
   frame_ += kRestore;
   frame_ += tail;
   if (*tail) caret_known_ = false;

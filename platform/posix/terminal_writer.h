@@ -70,7 +70,7 @@ class TerminalWriter {
     bool known;
   };
 
-  void BuildFrame(host::ScreenModel& model);
+  void BuildFrame(host::ScreenModel& model, bool releasing);
   void ReleaseWith(host::ScreenModel& model, const char* tail);
   void BuildCells(host::ScreenModel& model);
   // Scrolls regions of the terminal where that saves sending their rows again.
@@ -88,6 +88,7 @@ class TerminalWriter {
   int VisibleColumns() const { return viewport_columns_ < 80 ? viewport_columns_ : 80; }
   int VisibleRows() const { return viewport_rows_ < 25 ? viewport_rows_ : 25; }
   void MoveTo(int column0, int row0);
+  std::string MoveAlongRow(int from0, int to0, int row0) const;
   void SetAttribute(uint8_t attribute);
   void AppendColour(bool foreground, uint8_t colour);
   void AppendGlyph(uint8_t ch);

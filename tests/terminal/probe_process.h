@@ -126,9 +126,14 @@ class ProbeProcess {
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    // A probe that ends at once may have closed its end already.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
     ssize_t ignored = write(in[1], input.data(), input.size());
     (void)ignored;
     close(in[1]);
+    sigaction(SIGPIPE, &previous, nullptr);
     terminal_ = out[0];
     errors_ = err[0];
     reader_ = std::thread([this] { Drain(); });

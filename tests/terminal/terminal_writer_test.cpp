@@ -127,15 +127,37 @@ TEST_F(TerminalWriterTest, LaterFramesSendOnlyTheCellsThatChanged) {
   EXPECT_LT(frame.size(), 60u);
 }
 
-TEST_F(TerminalWriterTest, ShortMovesOnARowUseTheColumnOnly) {
-  DrawSampleScreen();
-  writer.Flush(host::Screen());
-  pty.Take();
-  WriteAt(10, 7, "a", 0x17);
-  WriteAt(30, 7, "b", 0x17);
-  host::ScreenGoto(31, 7);
-  writer.Flush(host::Screen());
-  EXPECT_EQ(pty.Take(), "\x1b[7;10Ha\x1b[30Gb");
+TEST_F(TerminalWriterTest, EachMoveTakesTheShortestSequence) {
+  struct Case {
+    int column1, row1;  // a first cell written
+    int column2, row2;  // the next
+    const char* expected;
+  } cases[] = {
+      {10, 7, 30, 7, "\x1b[7;10Ha\x1b[30Gb"},      // along the row: the column
+      {50, 7, 55, 7, "\x1b[7;50Ha\x1b[4Cb"},       // a short way on: the relative move
+      {50, 7, 48, 7, "\x1b[7;48Hb a\x1b[2D"},      // a gap the terminal shows; then back to the caret
+      {50, 7, 1, 8, "\x1b[7;50Ha\r\nb"},           // the next row's start
+      {50, 7, 3, 8, "\x1b[7;50Ha\r\n  b"},          // near it, over cells it shows
+      {50, 7, 9, 8, "\x1b[7;50Ha\x1b[8;9Hb"},      // further: no shorter than the place itself
+      {50, 7, 1, 12, "\x1b[7;50Ha\x1b[12Hb"},       // elsewhere: no column 1 given
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    host::ScreenReset();
+    TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
+    DrawSampleScreen();
+    local.Flush(host::Screen());
+    VirtualTerminal vt;
+    vt.Replay(pty.Take());
+    WriteAt(c.column1, c.row1, "a", 0x17);
+    WriteAt(c.column2, c.row2, "b", 0x17);
+    host::ScreenGoto(static_cast<int16_t>(c.column2 + 1), static_cast<int16_t>(c.row2));
+    local.Flush(host::Screen());
+    const std::string frame = pty.Take();
+    EXPECT_EQ(frame, c.expected);
+    vt.Replay(frame);
+    ExpectTerminalShowsModel(vt);
+  }
 }
 
 TEST_F(TerminalWriterTest, CursorHidesAndComesBackVisibleOnRelease) {
@@ -147,11 +169,11 @@ TEST_F(TerminalWriterTest, CursorHidesAndComesBackVisibleOnRelease) {
   EXPECT_EQ(hidden.rfind("\x1b[?25l", 0), 0u) << "hidden before the cells are drawn";
   EXPECT_EQ(hidden.find("\x1b[?25h"), std::string::npos);
 
-  // The start-up shape again.
+  // The start-up shape again: placed only now, as a hidden cursor needs no place.
   host::Screen().cursor_start = 6;
   host::Screen().cursor_end = 7;
   writer.Flush(host::Screen());
-  EXPECT_EQ(pty.Take(), "\x1b[?25h");
+  EXPECT_EQ(pty.Take(), "\x1b[12;10H\x1b[?25h");
 
   host::Screen().cursor_start = 0x20;
   WriteAt(5, 5, "z", 0x17);

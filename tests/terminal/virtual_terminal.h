@@ -163,6 +163,12 @@ class VirtualTerminal {
       case 'G':
         column = (p[0] ? p[0] : 1) - 1;
         break;
+      case 'C':
+        column = std::min(column + (p[0] ? p[0] : 1), columns_ - 1);
+        break;
+      case 'D':
+        column = std::max(column - (p[0] ? p[0] : 1), 0);
+        break;
       case 'J':
         if (p[0] == 2) {
           Erase(0, columns_ * rows_);

@@ -6,13 +6,7 @@
 set -u
 version=$1
 shift
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../support/checks.sh"
 
 # expect NAME STATUS STREAM PATTERN COMMAND...: the status, the first line of STREAM (out or
 # err) matching PATTERN (a grep -x regular expression), and nothing on the other stream.
@@ -43,4 +37,4 @@ for program in "$@"; do
   [ -z "$left" ] || fail "$name: answering its options left files behind: $left"
   rm -rf "$scratch/work" "$scratch/home" "$scratch/bin"
 done
-[ "$failures" -eq 0 ]
+finish

@@ -5,11 +5,7 @@
 #   check_manual_pages.sh SOURCE_DIRECTORY
 set -u
 source=$1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../support/checks.sh"
 
 # The text of one section of a page, as man shows it.
 section() {
@@ -42,4 +38,4 @@ for name in sammeldisk-install sammeldisk-start; do
     echo "$environment" | grep -qw -- "$variable" || fail "$name: ENVIRONMENT does not name $variable"
   done
 done
-[ "$failures" -eq 0 ]
+finish

@@ -5,13 +5,7 @@
 set -u
 build=$1
 version=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/../support/checks.sh"
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log" >&2
@@ -51,4 +45,4 @@ grep -q '^License: Expat' "$root/usr/share/doc/sammeldisk/copyright" 2>/dev/null
   fail "usr/share/doc/sammeldisk/copyright is missing or names no licence"
 outside=$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [ -z "$outside" ] || fail "the package puts files outside /usr: $outside"
-[ "$failures" -eq 0 ]
+finish

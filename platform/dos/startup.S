@@ -1,6 +1,7 @@
 // The entry point and the interrupt entry points of a DOS program, and the calls that must
 // change segment registers or the stack. The C++ code runs with DS = ES = SS = the data
-// segment, the high half of ESP zero and the direction flag clear.
+// segment, the high half of ESP zero and the direction flag clear. Calls from C++ pass their
+// first three arguments in EAX, EDX and ECX (-mregparm=3) and return in EAX.
         .code16
 
         .section .text.dos_start, "ax"
@@ -89,10 +90,8 @@ dos_critical_error_entry:
         .globl  dos_set_vector
 dos_set_vector:
         push    %ds
-        movb    6(%esp), %al
-        movw    10(%esp), %cx
-        movw    14(%esp), %dx
-        mov     %cx, %ds
+        mov     %dx, %ds
+        mov     %cx, %dx
         mov     $0x25, %ah
         int     $0x21
         pop     %ds
@@ -109,8 +108,8 @@ dos_execute:
         pushl   %edi
         push    %ds
         push    %es
-        movl    24(%esp), %edx
-        movl    28(%esp), %ebx
+        movl    %edx, %ebx                  // ES:BX the parameter block
+        movl    %eax, %edx                  // DS:DX the program's name
         mov     %ss, %cs:saved_ss
         movl    %esp, %cs:saved_esp
         mov     $0x4B00, %ax

@@ -379,12 +379,12 @@ void ChildGroupStarted(pid_t group, int terminal) {
 }
 
 void ChildGroupStopped(pid_t group) {
-  const bool had_foreground = child_in_foreground;
   TakeForeground();
-  // As one job with the child: the shell sees the program stop, and continues it. Without job
-  // control the stop is discarded and the child goes on at once.
+  // As one job with the child: the shell sees the program stop, and continues it (in the
+  // foreground or not). Without job control the stop is discarded and the child goes on at once.
   raise(SIGTSTP);
-  if (had_foreground && tcsetpgrp(kInput, group) == 0) child_in_foreground = 1;
+  const int terminal = ForegroundTerminal();
+  if (terminal >= 0 && tcsetpgrp(terminal, group) == 0) child_in_foreground = 1;
   kill(-group, SIGCONT);
 }
 

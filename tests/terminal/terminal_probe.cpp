@@ -1,6 +1,6 @@
 // A tiny program on the POSIX layer for the terminal tests. "keys": draws a screen, hides the
 // cursor and reports every key code on standard error until q; c hands the terminal to a
-// pretend child that reads one line; x exits with 7. "usage": writes a line and exits with 1.
+// pretend child that reads one line; r runs a real one that sleeps two seconds; x exits with 7. "usage": writes a line and exits with 1.
 // "sound": a bell character and two tones. "work": a screen replaced at once, then a long
 // stretch of file work without a wait (WORKED on standard error after it), then a key.
 #include <stdio.h>
@@ -34,6 +34,14 @@ void PretendChild() {
   platform::TakeOverInterruptVectors();
   platform::ConsoleGoto(1, 3);
   Write("back");
+  Report("BACK\n");
+}
+
+void RealChild() {
+  platform::HandBackInterruptVectors();
+  Report("CHILD\n");
+  platform::DosExecute(Cp437("/bin/sleep"), Cp437(" 2"));
+  platform::TakeOverInterruptVectors();
   Report("BACK\n");
 }
 
@@ -87,6 +95,7 @@ void Probe() {
     if (code == 'q') break;
     if (code == 'x') platform::Exit(7);
     if (code == 'c') PretendChild();
+    if (code == 'r') RealChild();
   }
   platform::BiosSetCursorShape(6, 7);
 }

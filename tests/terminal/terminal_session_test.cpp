@@ -178,6 +178,23 @@ TEST(TerminalSession, AChildGetsTheTerminalAsFoundAndItsOutputStays) {
   ExpectTerminalRestored(probe);
 }
 
+// The child runs in a group of its own: Ctrl-Z stops it, the program stops with it as one job,
+// and continued it takes the child on again.
+TEST(TerminalSession, AStoppedChildStopsTheProgramAndGoesOnWhenContinued) {
+  ProbeProcess probe;
+  StartWaiting(probe);
+  probe.Type("r");
+  ASSERT_TRUE(probe.WaitForErrors("CHILD\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  probe.Type("\x1a");
+  ASSERT_TRUE(probe.WaitForStop());
+  probe.Signal(SIGCONT);
+  EXPECT_TRUE(probe.WaitForErrors("BACK\n", 8000)) << probe.Errors();
+  EXPECT_TRUE(ProbeProcess::WaitUntil([&] { return probe.Raw(); }));
+  probe.Type("q");
+  EXPECT_EQ(probe.WaitForExit(), 0);
+}
+
 TEST(TerminalSession, StopAndContinueHandTheTerminalBackAndRepaint) {
   ProbeProcess probe;
   StartWaiting(probe);

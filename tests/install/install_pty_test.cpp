@@ -1,5 +1,7 @@
 // The real installer in a real terminal: tmux gives it a pseudo-terminal of 80 x 25 and sends
 // the keys. The medium holds one archive, a shell script that unpacks a file where it runs.
+#include <algorithm>
+
 #include "install_test_support.h"
 #include "tests/support/tmux_terminal.h"
 
@@ -60,9 +62,15 @@ TEST_F(InstallInTerminal, InstallsAnArchiveBuildsTheStartMenuAndQuits) {
   EXPECT_EQ(Read("C/start.exe"), "start menu program");
   EXPECT_EQ(Read("C/WERKZEUG.txt"), "Uebersicht\r\n");
   EXPECT_EQ(Read("C/WERKZEUG.dat"), "Werkzeugkiste\r\nDas Werkzeug\r\nTOOL\r\nC:\\WERKZEUG\\TOOL\\\r\n");
-  // The exit screen: the notice box on rows 1 to 3, the rest empty.
+  // The exit screen: the notice box on rows 1 to 3, the rest empty; the shell's prompt comes on
+  // the line below the box, which stays whole.
   std::string text = Screen();
   EXPECT_EQ(text.rfind("╔", 0), 0u) << text;
+  const size_t bottom = text.find("╚");
+  ASSERT_NE(bottom, std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.begin() + static_cast<long>(bottom), '\n'), 2) << text;
+  EXPECT_NE(text.find("╝", bottom), std::string::npos) << text;
+  EXPECT_EQ(Output(Tmux("display-message -p -t t '#{cursor_x},#{cursor_y}'")), "0,3\n");
 }
 
 }  // namespace

@@ -8,40 +8,25 @@
 
 #include "tests/dos/dosbox_rig.h"
 #include "tests/kit/child_process.h"
+#include "tests/kit/mtools.h"
+#include "tests/kit/sample_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dosrig::Character;
+using kit_test::Mtools;
 using kit_test::ReadFile;
 using kit_test::RunProcess;
 using kit_test::ScratchDirectory;
 using kit_test::WriteFile;
-
-std::string Text(size_t bytes) {
-  std::string text;
-  for (unsigned i = 0; text.size() < bytes; ++i)
-    text += "Zeile " + std::to_string(i * 2654435761u % 9973) + " der Sammeldisk\r\n";
-  text.resize(bytes);
-  return text;
-}
-
-std::string Mtools(const std::vector<std::string>& args) {
-  setenv("MTOOLS_SKIP_CHECK", "1", 1);
-  setenv("MTOOLSRC", "/dev/null", 1);
-  std::vector<std::string> argv{"/usr/bin/" + args[0]};
-  argv.insert(argv.end(), args.begin() + 1, args.end());
-  auto result = RunProcess(argv);
-  EXPECT_EQ(result.exit_code, 0) << result.output;
-  return result.output;
-}
 
 class DosUnpackTest : public ::testing::Test {
  protected:
   ScratchDirectory scratch;
   std::string folder = scratch / "folder";
   std::string archive = scratch / "SPIEL.EXE";
-  const std::string level = Text(90000);
+  const std::string level = kit_test::NumberedLines(90000);
 
   void SetUp() override {
     fs::create_directories(folder + "/DATEN/LEER");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/kit/sample_text.h"
 #include "tools/pack/inflate.h"
 
 namespace {
@@ -74,14 +75,6 @@ inflate::Result Inflate(const std::string& deflated, Output& output, uint32_t li
   return inflater.Run(ReadSome, WriteSome, &output, limit);
 }
 
-std::string Text(size_t bytes) {
-  std::string text;
-  for (unsigned i = 0; text.size() < bytes; ++i)
-    text += "Zeile " + std::to_string(i * 2654435761u % 9973) + ": Sammeldisk entpackt sich selbst.\r\n";
-  text.resize(bytes);
-  return text;
-}
-
 std::string Noise(size_t bytes) {
   std::string noise(bytes, '\0');
   uint32_t state = 12345;
@@ -97,10 +90,10 @@ TEST(Inflate, ReadsEveryKindOfBlockThatZlibWrites) {
     int first_block_type;  // -1: not looked at
   };
   const Case cases[] = {
-      {"stored blocks", Text(70000), 0, 0},
+      {"stored blocks", kit_test::NumberedLines(70000), 0, 0},
       {"fixed Huffman codes", "Hallo Hallo Hallo, Welt!", 9, 1},
-      {"dynamic Huffman codes", Text(5000), 9, 2},
-      {"dynamic codes with distances across the window's wrap", Text(300000), 9, 2},
+      {"dynamic Huffman codes", kit_test::NumberedLines(5000), 9, 2},
+      {"dynamic codes with distances across the window's wrap", kit_test::NumberedLines(300000), 9, 2},
       {"incompressible data", Noise(100000), 6, -1},
       {"a run of one byte", std::string(100000, 'x'), 9, -1},
       {"nothing", "", 6, -1},
@@ -121,8 +114,8 @@ TEST(Inflate, ReadsEveryKindOfBlockThatZlibWrites) {
 }
 
 TEST(Inflate, DamagedStreamsEndWithTheirReason) {
-  Stream stored = Deflate(Text(1000), 0);
-  Stream dynamic = Deflate(Text(5000), 9);
+  Stream stored = Deflate(kit_test::NumberedLines(1000), 0);
+  Stream dynamic = Deflate(kit_test::NumberedLines(5000), 9);
   std::string bad_type = dynamic.deflated;
   bad_type[0] = static_cast<char>(bad_type[0] | 6);
   std::string bad_length = stored.deflated;
@@ -157,7 +150,7 @@ TEST(Inflate, DamagedStreamsEndWithTheirReason) {
 // Every single damaged byte of a stream is either refused or caught by the CRC-32, never
 // taken for the original data, and never runs out of the inflater's tables.
 TEST(Inflate, EveryDamagedByteIsRefusedOrChangesTheChecksum) {
-  const std::string data = Text(3000);
+  const std::string data = kit_test::NumberedLines(3000);
   Stream stream = Deflate(data, 9);
   for (size_t at = 0; at < stream.deflated.size(); ++at) {
     for (unsigned char flip : {0x01, 0x80, 0xFF}) {

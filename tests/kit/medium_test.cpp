@@ -2,7 +2,6 @@
 // fail at the user is found and named, and a medium that passes becomes a FAT12 diskette image.
 #include <gtest/gtest.h>
 
-#include <archive.h>
 #include <archive_entry.h>
 
 #include <cstdlib>
@@ -11,33 +10,20 @@
 #include <vector>
 
 #include "tests/kit/child_process.h"
+#include "tests/kit/mtools.h"
+#include "tests/kit/zip_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kit_test::Mtools;
 using kit_test::ReadFile;
 using kit_test::RunProcess;
 using kit_test::ScratchDirectory;
 using kit_test::WriteFile;
 
 std::string Zip(const std::string& name, const std::string& contents) {
-  std::vector<char> buffer(1 << 16);
-  size_t used = 0;
-  struct archive* writer = archive_write_new();
-  archive_write_set_format_zip(writer);
-  archive_write_zip_set_compression_deflate(writer);
-  archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);
-  archive_entry* entry = archive_entry_new();
-  archive_entry_copy_pathname(entry, name.c_str());
-  archive_entry_set_filetype(entry, AE_IFREG);
-  archive_entry_set_perm(entry, 0644);
-  archive_entry_set_size(entry, static_cast<la_int64_t>(contents.size()));
-  archive_write_header(writer, entry);
-  archive_write_data(writer, contents.data(), contents.size());
-  archive_entry_free(entry);
-  archive_write_close(writer);
-  archive_write_free(writer);
-  return std::string(buffer.data(), used);
+  return kit_test::MakeZip({{name, AE_IFREG, contents}});
 }
 
 // Programs are told apart by their first bytes: these stand in for a DOS and a host program.
@@ -160,16 +146,6 @@ TEST_F(MediumTest, EachMistakeThatWouldFailAtTheUserIsOneFinding) {
     EXPECT_NE(checked.output.find(c.finding), std::string::npos) << checked.output;
     EXPECT_NE(checked.output.find(": 1 finding; the installer would fail at the user"), std::string::npos) << checked.output;
   }
-}
-
-std::string Mtools(const std::vector<std::string>& args) {
-  setenv("MTOOLS_SKIP_CHECK", "1", 1);
-  setenv("MTOOLSRC", "/dev/null", 1);
-  std::vector<std::string> argv{"/usr/bin/" + args[0]};
-  argv.insert(argv.end(), args.begin() + 1, args.end());
-  auto result = RunProcess(argv);
-  EXPECT_EQ(result.exit_code, 0) << result.output;
-  return result.output;
 }
 
 TEST_F(MediumTest, AnImageIsADisketteOfTheMediumLabelledWithTheTitle) {

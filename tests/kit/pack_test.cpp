@@ -4,7 +4,6 @@
 // packing and unpacking.
 #include <gtest/gtest.h>
 
-#include <archive.h>
 #include <archive_entry.h>
 
 #include <csignal>
@@ -19,6 +18,8 @@
 #include <unistd.h>
 
 #include "tests/kit/child_process.h"
+#include "tests/kit/sample_text.h"
+#include "tests/kit/zip_fixture.h"
 #include "tools/pack/member_names.h"
 
 namespace {
@@ -49,35 +50,6 @@ uint32_t Crc32(const std::string& bytes) {
     for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
   }
   return ~crc;
-}
-
-struct CraftedMember {
-  std::string name;
-  mode_t type;
-  std::string contents;  // the link's target for a link
-};
-
-// A ZIP archive written without pack's checks, as another tool might write it.
-std::string CraftZip(const std::vector<CraftedMember>& members) {
-  std::vector<char> buffer(1 << 16);
-  size_t used = 0;
-  struct archive* writer = archive_write_new();
-  archive_write_set_format_zip(writer);
-  archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);
-  for (const CraftedMember& member : members) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_copy_pathname(entry, member.name.c_str());
-    archive_entry_set_filetype(entry, member.type);
-    archive_entry_set_perm(entry, 0644);
-    if (member.type == AE_IFLNK) archive_entry_copy_symlink(entry, member.contents.c_str());
-    if (member.type == AE_IFREG) archive_entry_set_size(entry, static_cast<la_int64_t>(member.contents.size()));
-    archive_write_header(writer, entry);
-    if (member.type == AE_IFREG) archive_write_data(writer, member.contents.data(), member.contents.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(writer);
-  archive_write_free(writer);
-  return std::string(buffer.data(), used);
 }
 
 class PackTest : public ::testing::Test {
@@ -246,8 +218,7 @@ TEST_F(PackTest, TheTargetAndTheCommandLineAreChecked) {
 TEST_F(PackTest, ADamagedArchiveEndsWithAMessageAndNoPartialFile) {
   fs::remove_all(folder);
   fs::create_directories(folder);
-  std::string text;
-  for (int i = 0; i < 400; ++i) text += "Zeile " + std::to_string(i * 7919 % 1000) + " des Textes\n";
+  const std::string text = kit_test::NumberedLines(9000);
   WriteFile(folder + "/A.TXT", "erste Datei\n");
   WriteFile(folder + "/B.TXT", text);
   ASSERT_EQ(Pack().exit_code, 0);
@@ -296,8 +267,8 @@ TEST_F(PackTest, ADamagedArchiveEndsWithAMessageAndNoPartialFile) {
 // that pack would never write.
 TEST_F(PackTest, RefusesACraftedArchiveWithUnsafeMembersBeforeWritingAnything) {
   std::string stub = HostStub();
-  const CraftedMember good{"good.txt", AE_IFREG, "ok"};
-  const CraftedMember cases[] = {
+  const kit_test::ZipMember good{"good.txt", AE_IFREG, "ok"};
+  const kit_test::ZipMember cases[] = {
       {"../evil.txt", AE_IFREG, "evil"},
       {"/tmp/sammeldisk-kit-evil.txt", AE_IFREG, "evil"},
       {"ok/../../evil.txt", AE_IFREG, "evil"},
@@ -306,9 +277,9 @@ TEST_F(PackTest, RefusesACraftedArchiveWithUnsafeMembersBeforeWritingAnything) {
       {"NUL", AE_IFREG, "evil"},
       {"link", AE_IFLNK, "/etc/passwd"},
   };
-  for (const CraftedMember& evil : cases) {
+  for (const kit_test::ZipMember& evil : cases) {
     SCOPED_TRACE(evil.name);
-    WriteFile(archive, stub + CraftZip({good, evil}));
+    WriteFile(archive, stub + kit_test::MakeZip({good, evil}));
     chmod(archive.c_str(), 0755);
     auto unpacked = Unpack();
     EXPECT_EQ(unpacked.exit_code, 1);

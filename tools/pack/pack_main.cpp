@@ -19,6 +19,7 @@
 
 #include "platform/host/command_line.h"
 #include "tools/pack/member_names.h"
+#include "tools/pack/write_all.h"
 #include "tools/pack/zip_read.h"
 #include "tools/pack/zip_write.h"
 
@@ -93,17 +94,6 @@ void RemoveTemporaryAndDie(int signal_number) {
   if (temporary_path[0]) unlink(temporary_path);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  auto* bytes = static_cast<const char*>(data);
-  while (size) {
-    ssize_t put = write(fd, bytes, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes += put, size -= static_cast<size_t>(put);
-  }
-  return true;
 }
 
 // Writes through a fresh file of an unforeseeable name beside the target, renamed over it

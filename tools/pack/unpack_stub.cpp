@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tools/pack/write_all.h"
 #include "tools/pack/zip_read.h"
 
 namespace {
@@ -131,16 +132,6 @@ int CreateTemporary(int dir, mode_t mode) {
     if (errno != EEXIST) return -1;
   }
   return -1;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size) {
-    ssize_t put = write(fd, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put, size -= static_cast<size_t>(put);
-  }
-  return true;
 }
 
 // Unpacks one member below root. Returns false after reporting a failure; damaged tells the

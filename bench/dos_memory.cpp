@@ -64,8 +64,8 @@ double Kilobytes(const std::string& paragraphs) { return paragraphs.empty() ? -1
 
 double Number(const std::string& text) { return text.empty() ? -1 : std::stoi(text); }
 
-// The stack of the data segment ends at the SP of the header; dos.ld gives it 8 KB.
-constexpr int kStackBytes = 8192;
+// The stack of the data segment ends at the SP of the header; the build gives its size.
+constexpr int kStackBytes = DOS_STACK_BYTES;
 
 // Runs a program between the fill and the search for what is left of it.
 void WithStackProbe(dosrig::Machine& dos, const std::string& program, const std::string& command,

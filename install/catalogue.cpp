@@ -3,11 +3,10 @@
 #include "platform/platform.h"
 #include "toolkit/toolkit.h"
 
-namespace {
-uint8_t record_buffer[kCatalogueRecordBytes];
-}
-
+// The record is needed only while it is decoded, so it lives on the stack for that time: on DOS
+// the data segment stays 5 KB smaller for the whole run, which the children get.
 void ReadCatalogue() {
+  uint8_t record_buffer[kCatalogueRecordBytes];
   platform::FileHandle handle = 0;
   // Opened for reading only: a medium that may not be written works as a write-protected one.
   ReportIoError(static_cast<int16_t>(platform::DosOpen(Cp437("install.dat"), platform::AccessMode::kRead, handle)));

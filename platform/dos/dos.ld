@@ -6,7 +6,7 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_BYTES = DEFINED(STACK_BYTES) ? STACK_BYTES : 8192;
+/* STACK_BYTES comes from the build (--defsym). */
 HEADER_BYTES = 32;
 
 SECTIONS

@@ -10,6 +10,7 @@
 #include "tests/kit/child_process.h"
 #include "tests/kit/mtools.h"
 #include "tests/kit/sample_text.h"
+#include "tools/pack/zip_write.h"
 
 namespace {
 
@@ -106,6 +107,44 @@ TEST_F(DosUnpackTest, ADamagedArchiveOrAFullDiskLeavesNoPartialFile) {
       << "the damaged level is not unpacked";
   std::string listing = Mtools({"mdir", "-i", small, "-/", "-b", "::"});
   EXPECT_EQ(listing, "::/FULL.DAT\n::/DATEN/\n::/DATEN/LEER/\n") << "the partial level is removed";
+}
+
+// Archives that pack would never write, behind the real DOS unpacking program: each is refused
+// before anything is written, the good member in front of the bad one included.
+TEST_F(DosUnpackTest, RefusesUnsafeNamesBeforeWritingAnything) {
+  const std::string stub = ReadFile(DOS_UNPACK_STUB);
+  WriteFile(scratch / "member.txt", "x");
+  const char* names[] = {"../EVIL.TXT", "DATEN/../../EVIL.TXT", "C:EVIL.TXT", "NUL.TXT", "LANGERNAME.TXT", "A\\B.TXT",
+                         "/EVIL.TXT"};
+  dosrig::Machine dos;
+  dos.WriteFile('D', "ZIEL/.keep", "");
+  dos.Line("D:");
+  dos.Line("CD \\ZIEL");
+  int number = 0;
+  for (const char* name : names) {
+    std::vector<zip_write::Source> sources(2);
+    sources[0].name = "GUT.TXT";
+    sources[1].name = name;
+    for (auto& source : sources) source.path = scratch / "member.txt", source.mode = 0644;
+    std::string zip, error;
+    ASSERT_TRUE(zip_write::BuildZip(sources, stub.size(), zip, error)) << error;
+    std::string program = "BOESE" + std::to_string(++number) + ".EXE";
+    dos.WriteFile('A', program, stub + zip);
+    dos.Program("A:\\" + program);
+  }
+  // The screen, read while PAUSE waits, shows why each was refused.
+  dos.Keys({dosrig::kMarker, Character(' ')});
+  dos.Line("PAUSE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>(std::size(names), 1));
+  ASSERT_EQ(result.screens.size(), 1u);
+  std::string screen = result.screens[0].Text();
+  size_t refusals = 0;
+  for (size_t at = screen.find("refusing the member"); at != std::string::npos; at = screen.find("refusing the member", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, std::size(names)) << screen;
+  EXPECT_EQ(Names(dos.Drive('D')), (std::vector<std::string>{"ZIEL", "ZIEL/.keep"}));
 }
 
 }  // namespace

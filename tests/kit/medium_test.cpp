@@ -207,6 +207,8 @@ TEST(SampleMedium, PassesTheCheckAndFitsADiskette) {
   ScratchDirectory scratch;
   auto made = RunProcess({MEDIUM_PROGRAM, "image", SAMPLE_MEDIUM, scratch / "SAMPLE.IMG"});
   EXPECT_EQ(made.exit_code, 0) << made.output;
+  EXPECT_NE(made.output.find("without a volume label (the title is longer than 11 characters)"), std::string::npos)
+      << made.output;
 }
 
 }  // namespace

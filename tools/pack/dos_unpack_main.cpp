@@ -64,11 +64,11 @@ struct Path {
   char chars[kPathBytes];
   uint16_t length = 0;
 
-  bool Append(const char* text, uint16_t count) {
-    if (length + count >= kPathBytes) return false;
+  // Room is kept for the 13 bytes of a name that DOS makes up.
+  void Append(const char* text, uint16_t count) {
+    if (length + count + 13 >= kPathBytes) Fail(nullptr, "a name in the archive is too long for DOS");
     for (uint16_t i = 0; i < count; ++i) chars[length++] = text[i] == '/' ? '\\' : text[i];
     chars[length] = 0;
-    return true;
   }
 };
 

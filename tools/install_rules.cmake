@@ -1,6 +1,6 @@
 # cmake --install, and the Debian package made from it: the programs on PATH under names that
 # shadow no system command, each with its gzip-compressed manual page, and the sample
-# collection's medium. The programs' targets are made in several directories, so the rules are
+# collection's media. The programs' targets are made in several directories, so the rules are
 # added once the whole project has been read, and only for targets that exist.
 include(GNUInstallDirs)
 find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -35,6 +35,11 @@ function(sammeldisk_install_medium)
     install(CODE "
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE PROGRAM RENAME smenue.exe
            FILES \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${start}\")")
+  endif()
+  # Where the DOS programs are built: the sample's DOS medium and its diskette image.
+  if(TARGET sammeldisk_medium_dos)
+    install(DIRECTORY ${PROJECT_BINARY_DIR}/medium-dos/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sammeldisk/medium-dos)
+    install(FILES ${PROJECT_BINARY_DIR}/sammeldisk.img DESTINATION ${CMAKE_INSTALL_DATADIR}/sammeldisk)
   endif()
 endfunction()
 

@@ -40,6 +40,12 @@ medium=$root/usr/share/sammeldisk/medium
 for file in install.dat info.txt smenue.exe GRUSS.EXE; do
   [ -f "$medium/$file" ] || fail "the sample medium lacks $file"
 done
+# The DOS medium and its diskette where the build has the DOS programs.
+if [ -d "$build/medium-dos" ]; then
+  for file in medium-dos/INSTALL.EXE medium-dos/SMENUE.EXE medium-dos/INSTALL.DAT sammeldisk.img; do
+    [ -f "$root/usr/share/sammeldisk/$file" ] || fail "the package lacks usr/share/sammeldisk/$file"
+  done
+fi
 cmp -s "$medium/smenue.exe" "$root/usr/bin/sammeldisk-start" || fail "smenue.exe is not the packaged start menu"
 grep -q '^License: Expat' "$root/usr/share/doc/sammeldisk/copyright" 2>/dev/null ||
   fail "usr/share/doc/sammeldisk/copyright is missing or names no licence"

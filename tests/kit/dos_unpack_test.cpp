@@ -54,22 +54,29 @@ TEST_F(DosUnpackTest, PackedForDosItIsAZipArchiveBehindADosProgram) {
   EXPECT_NE(tested.output.find("all intact (unpacks on DOS)"), std::string::npos) << tested.output;
 }
 
-TEST_F(DosUnpackTest, UnpacksFromTheDisketteAndAsksBeforeReplacing) {
+// The archive lies on a read-only drive (DOSBox's CD-ROM drive refuses every write), as on a
+// write-protected diskette.
+TEST_F(DosUnpackTest, UnpacksFromAReadOnlyDriveAndAsksBeforeReplacing) {
   dosrig::Machine dos;
-  dos.WriteFile('A', "SPIEL.EXE", ReadFile(archive));
+  fs::create_directories(scratch / "readonly");
+  fs::copy_file(archive, scratch / "readonly/SPIEL.EXE");
   dos.WriteFile('D', "SPIEL/SPIEL.BAT", "alt");
   dos.WriteFile('D', "SPIEL/DATEN/LEVEL1.DAT", "alt");
   dos.WriteFile('D', "NEU/.keep", "");
   // First into an empty directory, then over the old files: Y for the level, N for the batch file.
   dos.Keys({Character('x'), Character('Y'), Character('n')});
+  dos.Line("MOUNT E " + (scratch / "readonly") + " -t cdrom");
   dos.Line("D:");
   dos.Line("CD \\NEU");
-  dos.Program("A:\\SPIEL.EXE");
+  dos.Program("E:\\SPIEL.EXE");
   dos.Line("CD \\SPIEL");
-  dos.Program("A:\\SPIEL.EXE");
+  dos.Program("E:\\SPIEL.EXE");
+  // Unpacking onto the read-only drive itself fails with a message, and writes nothing.
+  dos.Line("E:");
+  dos.Program("E:\\SPIEL.EXE");
   dosrig::Result result = dos.Run();
   ASSERT_TRUE(result.finished) << result.log;
-  EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0}));
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0, 1}));
   EXPECT_EQ(dos.ReadFile('D', "NEU/SPIEL.BAT"), "@ECHO OFF\r\nECHO Spiel\r\n");
   EXPECT_TRUE(dos.ReadFile('D', "NEU/DATEN/LEVEL1.DAT") == level);
   EXPECT_TRUE(fs::is_directory(dosrig::FindIgnoringCase(dos.Drive('D'), "NEU/DATEN/LEER")));
@@ -77,7 +84,7 @@ TEST_F(DosUnpackTest, UnpacksFromTheDisketteAndAsksBeforeReplacing) {
   EXPECT_EQ(dos.ReadFile('D', "SPIEL/SPIEL.BAT"), "alt") << "N keeps";
   EXPECT_EQ(Names(dos.Drive('D') / "SPIEL"), (std::vector<std::string>{"DATEN", "DATEN/LEER", "DATEN/LEVEL1.DAT", "SPIEL.BAT"}))
       << "no temporary file stays";
-  EXPECT_EQ(Names(dos.Drive('A')), std::vector<std::string>{"SPIEL.EXE"}) << "nothing written on the diskette";
+  EXPECT_EQ(Names(scratch / "readonly"), std::vector<std::string>{"SPIEL.EXE"}) << "nothing written on the read-only drive";
 }
 
 TEST_F(DosUnpackTest, ADamagedArchiveOrAFullDiskLeavesNoPartialFile) {

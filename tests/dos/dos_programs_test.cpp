@@ -113,13 +113,35 @@ TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {
   EXPECT_EQ(screen.find("nach der Division"), std::string::npos) << screen;
 }
 
-TEST(DosPrograms, ACriticalErrorFailsTheCallWithCodeOneHundredFiftyPlusItsNumber) {
+TEST(DosPrograms, BreaksAreIgnoredAndACriticalErrorFailsTheCallWithOneHundredFiftyPlusItsNumber) {
   dosrig::Machine dos;
-  dos.WriteFile('C', "CRITICAL.EXE", Bytes(std::string(DOS_TEST_PROGRAMS) + "/CRITICAL.EXE"));
-  dos.Program("C:\\CRITICAL.EXE");
+  dos.WriteFile('C', "HANDLERS.EXE", Bytes(std::string(DOS_TEST_PROGRAMS) + "/HANDLERS.EXE"));
+  dos.Program("C:\\HANDLERS.EXE");
   dosrig::Result result = dos.Run();
   ASSERT_TRUE(result.finished) << result.log;
   EXPECT_EQ(result.exit_codes, std::vector<int>{152});
+}
+
+// A child finds the vectors as they were before the program started; afterwards the program
+// holds its own again.
+TEST(DosPrograms, TheVectorsAreHandedBackAroundAChild) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "HANDOVER.EXE", Bytes(std::string(DOS_TEST_PROGRAMS) + "/HANDOVER.EXE"));
+  dos.Program("R:\\VECTORS.COM");
+  dos.Line("COPY C:\\VECTORS.TXT C:\\PROMPT.TXT");
+  dos.Program("C:\\HANDOVER.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0}));
+  const std::string prompt = dos.ReadFile('C', "PROMPT.TXT");
+  const std::string ours = dos.ReadFile('C', "OURS.TXT");
+  ASSERT_EQ(prompt.size(), 4u * 11) << prompt;
+  ASSERT_EQ(ours.size(), 4u * 11) << ours;
+  // Each of the four vectors is the program's own while it runs.
+  for (size_t line = 0; line < 4; ++line)
+    EXPECT_NE(ours.substr(line * 11, 9), prompt.substr(line * 11, 9)) << "vector " << line << "\n" << ours << prompt;
+  EXPECT_EQ(dos.ReadFile('C', "VECTORS.TXT"), prompt);
+  EXPECT_EQ(dos.ReadFile('C', "AFTER.TXT"), ours);
 }
 
 // The DOS medium of the sample: the notepad through its batch install command on C:, then the

@@ -139,8 +139,24 @@ void Wake() {
   errno = saved_errno;
 }
 
+// The program ends here: as at any end, the new line for the shell's prompt where the program
+// drew the screen. Async-signal-safe.
+void StartThePromptsLine() {
+  if (!host::Screen().placed) return;
+  ssize_t ignored = write(kOutput, "\r\n", 2);
+  (void)ignored;
+}
+
+// As RestoreTerminalNow, with that new line sent while the mode is still raw, as it stands.
+void EndTerminalNow() {
+  ssize_t ignored = write(kOutput, TerminalWriter::kRestore, sizeof TerminalWriter::kRestore - 1);
+  (void)ignored;
+  StartThePromptsLine();
+  RestoreMode();
+}
+
 void OnEndSignal(int signal_number) {
-  if (taken) RestoreTerminalNow();
+  if (taken) EndTerminalNow();
   _exit(128 + signal_number);
 }
 
@@ -166,11 +182,12 @@ void OnEndSignalWhileChildRuns(int signal_number) {
   ssize_t ignored = write(kOutput, kChildModesReset, sizeof kChildModesReset - 1);
   ignored = write(kOutput, TerminalWriter::kRestore, sizeof TerminalWriter::kRestore - 1);
   (void)ignored;
+  StartThePromptsLine();
   _exit(128 + signal_number);
 }
 
 void OnFault(int signal_number) {
-  if (taken) RestoreTerminalNow();
+  if (taken) EndTerminalNow();
   signal(signal_number, SIG_DFL);
   raise(signal_number);
 }

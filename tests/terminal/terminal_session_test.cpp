@@ -33,11 +33,11 @@ void StartWaiting(ProbeProcess& probe) {
 }
 
 // The shell gets its terminal back: line mode with echo and signals, cursor shown, colours
-// reset; when the program ends by itself after drawing, the new line for the shell's prompt.
-void ExpectTerminalRestored(ProbeProcess& probe, const std::string& after_restore = "\r\n") {
+// reset, and after the drawn screen the new line for the shell's prompt.
+void ExpectTerminalRestored(ProbeProcess& probe) {
   EXPECT_TRUE(probe.Cooked());
   const std::string output = probe.Output();
-  EXPECT_TRUE(EndsWith(output, kRestore + after_restore)) << output;
+  EXPECT_TRUE(EndsWith(output, kRestore + "\r\n")) << output;
 }
 
 struct EndSignal {
@@ -53,7 +53,7 @@ TEST_P(EndSignalTest, RestoresTheTerminalAndEndsWith128PlusTheSignal) {
   StartWaiting(probe);
   probe.Signal(GetParam().signal_number);
   EXPECT_EQ(probe.WaitForExit(), GetParam().exit_code);
-  ExpectTerminalRestored(probe, "");
+  ExpectTerminalRestored(probe);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "tests/dos/dosbox_rig.h"
+#include "tests/kit/child_process.h"
+#include "tests/kit/mtools.h"
 
 namespace {
 
@@ -165,6 +167,31 @@ TEST(DosPrograms, InstallSetsUpTheNotepadAndTheStartMenuFromTheDosMedium) {
   EXPECT_EQ(dos.ReadFile('C', "SAMMEL.TXT"), MediumBytes("INFO.TXT"));
   EXPECT_NE(dos.ReadFile('C', "SAMMEL.DAT").find("NOTIZ\r\nC:\\SAMMEL\\NOTIZ\\\r\n"), std::string::npos)
       << dos.ReadFile('C', "SAMMEL.DAT");
+}
+
+// A target diskette that is full: the copy of the archive stops with the I/O error of a full
+// disk (101), the program ends with that code, and no partial copy stays behind.
+TEST(DosPrograms, InstallReportsAFullTargetDiskEndsWithItsCodeAndLeavesNoPartialCopy) {
+  kit_test::ScratchDirectory scratch;
+  const std::string image = scratch / "FULL.IMG";
+  kit_test::Mtools({"mformat", "-C", "-i", image, "-f", "360", "::"});
+  kit_test::WriteFile(scratch / "FUELLE.DAT", std::string(300 * 1024, 'x'));
+  kit_test::Mtools({"mcopy", "-i", image, scratch / "FUELLE.DAT", "::"});
+  dosrig::Machine dos;
+  CopyMedium(dos);
+  dos.WriteFile('A', "GRUSS.EXE", std::string(100 * 1024, 'g'));  // copied, never run
+  dos.Keys({Character(13), Character(13), Character('e'), Character('j'), kMarker, Character(' ')});
+  dos.Line("IMGMOUNT E " + image + " -t floppy");
+  dos.Line("A:");
+  dos.Program("INSTALL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{101});
+  ASSERT_EQ(result.screens.size(), 1u);
+  EXPECT_NE(result.screens[0].Text().find("Fehler beim Schreiben auf Diskette/Festplatte."), std::string::npos)
+      << result.screens[0].Text();
+  EXPECT_EQ(kit_test::Mtools({"mdir", "-i", image, "-/", "-b", "::"}), "::/FUELLE.DAT\n::/SAMMEL/\n::/SAMMEL/GRUSS/\n")
+      << "the partial copy is removed";
 }
 
 }  // namespace

@@ -39,20 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(memcmp(e.Description.chars, stored + 1, e.Description.length) == 0);
   }
 
-  static InstallCatalogue offered;
-  uint8_t count = CompactOfferedSlots(catalogue, offered);
-  Check(count <= kCatalogueSlots);
-  Check(TextEquals(offered.Title, catalogue.Title));
+  uint8_t offered[kCatalogueSlots + 1];
+  uint8_t count = FindOfferedSlots(catalogue, offered);
+  Check(count <= kCatalogueSlots && offered[0] == 0);
   uint8_t next = 1;
   for (uint8_t i = 1; i <= kCatalogueSlots; ++i) {
     const CatalogueEntry& e = catalogue.Slot[i];
     if (e.MenuOnly != 0 || e.Description.Empty()) continue;
-    Check(SameEntry(offered.Slot[next], e));
+    Check(offered[next] == i);
     ++next;
   }
   Check(next == count + 1);
-  for (uint8_t i = static_cast<uint8_t>(count + 1); i <= kCatalogueSlots; ++i)
-    Check(offered.Slot[i].Description.Empty() && offered.Slot[i].Kind == 0 && offered.Slot[i].MenuOnly == 0);
+  for (uint8_t i = static_cast<uint8_t>(count + 1); i <= kCatalogueSlots; ++i) Check(offered[i] == 0);
+  Check(catalogue.Slot[0].Description.Empty() && catalogue.Slot[0].Kind == 0 && catalogue.Slot[0].MenuOnly == 0);
 
   // Encoding what was decoded and decoding it again changes nothing.
   static uint8_t again[kCatalogueRecordBytes];

@@ -3,17 +3,14 @@
 #include "platform/platform.h"
 #include "toolkit/toolkit.h"
 
-// The record is needed only while it is decoded, so it lives on the stack for that time: on DOS
-// the data segment stays 5 KB smaller for the whole run, which the children get.
 void ReadCatalogue() {
-  uint8_t record_buffer[kCatalogueRecordBytes];
   platform::FileHandle handle = 0;
   // Opened for reading only: a medium that may not be written works as a write-protected one.
   ReportIoError(static_cast<int16_t>(platform::DosOpen(Cp437("install.dat"), platform::AccessMode::kRead, handle)));
   uint16_t total = 0;
   while (total < kCatalogueRecordBytes) {
     uint16_t done = 0;
-    uint16_t result = platform::DosRead(handle, record_buffer + total,
+    uint16_t result = platform::DosRead(handle, SharedBuffer.catalogue_record + total,
                                         static_cast<uint16_t>(kCatalogueRecordBytes - total), done);
     if (result != 0) RunTimeError(result);
     if (done == 0) break;
@@ -22,7 +19,11 @@ void ReadCatalogue() {
   if (total < kCatalogueRecordBytes) RunTimeError(100);
   uint16_t closed = platform::DosClose(handle);
   if (closed != 0) RunTimeError(closed);
-  DecodeCatalogueRecord(record_buffer, Catalogue);
+  DecodeCatalogueRecord(SharedBuffer.catalogue_record, Catalogue);
 }
 
-void BuildVisibleList() { CompactOfferedSlots(Catalogue, VisibleList); }
+void BuildVisibleList() { FindOfferedSlots(Catalogue, VisibleSlots); }
+
+const CatalogueEntry& VisibleEntry(uint8_t index) {
+  return Catalogue.Slot[index <= kCatalogueSlots ? VisibleSlots[index] : 0];
+}

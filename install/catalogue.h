@@ -39,7 +39,8 @@ struct InstallCatalogue {
 // field's capacity taken as the capacity. Every byte pattern gives a valid catalogue.
 void DecodeCatalogueRecord(const uint8_t (&record)[kCatalogueRecordBytes], InstallCatalogue& catalogue);
 // The offered programs of a catalogue, compacted in catalogue order: the slots with MenuOnly 0
-// and a description. The other slots of offered stay empty. Returns how many were offered.
-uint8_t CompactOfferedSlots(const InstallCatalogue& catalogue, InstallCatalogue& offered);
+// and a description. offered[i] is the catalogue slot of the i-th; past the last offered one it
+// is 0, the slot that stays empty. Returns how many were offered.
+uint8_t FindOfferedSlots(const InstallCatalogue& catalogue, uint8_t (&offered)[kCatalogueSlots + 1]);
 // The inverse, for tools and tests: unused character bytes are written as zeros.
 void EncodeCatalogueRecord(const InstallCatalogue& catalogue, uint8_t (&record)[kCatalogueRecordBytes]);

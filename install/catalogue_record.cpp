@@ -66,13 +66,12 @@ void EncodeCatalogueRecord(const InstallCatalogue& catalogue, uint8_t (&record)[
   }
 }
 
-uint8_t CompactOfferedSlots(const InstallCatalogue& catalogue, InstallCatalogue& offered) {
-  offered.Title = catalogue.Title;
-  for (uint8_t i = 0; i <= kCatalogueSlots; ++i) offered.Slot[i] = CatalogueEntry{};
+uint8_t FindOfferedSlots(const InstallCatalogue& catalogue, uint8_t (&offered)[kCatalogueSlots + 1]) {
+  for (uint8_t i = 0; i <= kCatalogueSlots; ++i) offered[i] = 0;
   uint8_t count = 0;
   for (uint8_t i = 1; i <= kCatalogueSlots; ++i) {
     const CatalogueEntry& entry = catalogue.Slot[i];
-    if (entry.MenuOnly == 0 && !entry.Description.Empty()) offered.Slot[++count] = entry;
+    if (entry.MenuOnly == 0 && !entry.Description.Empty()) offered[++count] = i;
   }
   return count;
 }

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr uint16_t kCopyBlockBytes = 10000;
-uint8_t copy_buffer[kCopyBlockBytes];
-
 void ShowBox(TextView title, TextView text) {
   SetForeground(15);
   SetBackground(7);
@@ -93,9 +90,9 @@ void CopyFile(TextView source, TextView target) {
   uint32_t source_size = CopySizeOrFail(copy_source);
   for (;;) {
     uint16_t read = 0;
-    CheckCopyStep(platform::DosRead(copy_source, copy_buffer, kCopyBlockBytes, read));
+    CheckCopyStep(platform::DosRead(copy_source, SharedBuffer.copy_block, kCopyBlockBytes, read));
     uint16_t written = 0;
-    CheckCopyStep(platform::DosWrite(copy_target.handle, copy_buffer, read, written));
+    CheckCopyStep(platform::DosWrite(copy_target.handle, SharedBuffer.copy_block, read, written));
     if (written < read) CheckCopyStep(101);
     if (CopySizeOrFail(copy_target.handle) == source_size) break;
     // A source that ends early (it shrank under us) must not keep the copy spinning.
@@ -128,7 +125,7 @@ Text<25> ArchiveName(TextView archive_file) {
 }
 
 void InstallByArchive(uint8_t index) {
-  const CatalogueEntry& slot = VisibleList.Slot[index];
+  const CatalogueEntry& slot = VisibleEntry(index);
   ShowProgress(Cp437("erstelle Unterverzeichnisse"));
   TargetPath = CompleteTargetPath(NormaliseTargetPath(slot.TargetDir), ChosenDrive[0]);
   MakeDirectoryPath(TargetPath);
@@ -169,7 +166,7 @@ void InstallByArchive(uint8_t index) {
 }
 
 void InstallByCommand(uint8_t index) {
-  const CatalogueEntry& slot = VisibleList.Slot[index];
+  const CatalogueEntry& slot = VisibleEntry(index);
   Text255 saved;
   CurrentDriveAndDirectory(saved);
   TargetPath.Assign(slot.InstallCommand);

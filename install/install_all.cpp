@@ -7,7 +7,7 @@ void InstallAllPrograms() {
   ChosenDrive[0] = AskTargetDrive(Cp437(" Voll-Installation "), Cp437("Folgenden Laufwerke stehen zur Verfügung:"));
   WriteMarkup(Cp437("~7^F"));
   for (uint8_t i = 1; i <= kCatalogueSlots; ++i) {
-    const CatalogueEntry& slot = VisibleList.Slot[i];
+    const CatalogueEntry& slot = VisibleEntry(i);
     if (slot.Description.Empty()) continue;
     if (slot.Kind == kInstallByArchive) {
       InstallByArchive(i);

@@ -34,7 +34,7 @@ Text255 CompleteTargetPath(TextView normalised, uint8_t drive_letter) {
 }
 
 uint8_t SlotDriveLetter(uint8_t index) {
-  const Text<25>& target_dir = VisibleList.Slot[index].TargetDir;
+  const Text<25>& target_dir = VisibleEntry(index).TargetDir;
   if (target_dir.At(2) == ':') return UpCase(target_dir.At(1));
   return ChosenDrive[0];
 }
@@ -72,7 +72,7 @@ uint8_t AskTargetDrive(TextView title, TextView caption) {
 
 void InstallOneProgram(uint8_t index) {
   ChosenDrive[0] = 0;
-  TargetPath = NormaliseTargetPath(VisibleList.Slot[index].TargetDir);
+  TargetPath = NormaliseTargetPath(VisibleEntry(index).TargetDir);
   if (TargetPath.At(2) != ':') {
     uint8_t letter = AskTargetDrive(Cp437(" Installation "), Cp437("Folgende Laufwerke stehen zur Verfügung:"));
     TargetPath = CompleteTargetPath(TargetPath, letter);
@@ -98,7 +98,7 @@ void InstallOneProgram(uint8_t index) {
   } while (answer != 'J' && answer != 'N');
   RestoreScreen();
   if (answer == 'J') {
-    int16_t kind = VisibleList.Slot[index].Kind;
+    int16_t kind = VisibleEntry(index).Kind;
     if (kind == kInstallByArchive) {
       InstallByArchive(index);
       ShowInstallFinished();

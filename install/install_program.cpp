@@ -7,10 +7,11 @@
 #include "toolkit/toolkit.h"
 
 InstallCatalogue Catalogue;
-InstallCatalogue VisibleList;
+uint8_t VisibleSlots[kCatalogueSlots + 1];
 uint8_t ChosenDrive[kCatalogueSlots + 1];
 Text255 AvailableDrives;
 Text255 TargetPath;
+BlockBuffer SharedBuffer;
 
 Text255 UpperCaseText(TextView text) {
   Text255 out;

@@ -8,15 +8,24 @@
 // ---- State -----------------------------------------------------------------------------------
 // The catalogue exactly as read from install.dat.
 extern InstallCatalogue Catalogue;
-// The offered programs, compacted: slot numbers here are the visible indices.
-extern InstallCatalogue VisibleList;
+// The offered programs, compacted: VisibleSlots[i] is the Catalogue slot at visible index i;
+// 0, the slot that stays empty, past the last offered program.
+extern uint8_t VisibleSlots[kCatalogueSlots + 1];
 // Element 0: the drive picked for the installation under way; element i: the drive that
-// VisibleList slot i was installed on in this run. 0 means empty.
+// visible index i was installed on in this run. 0 means empty.
 extern uint8_t ChosenDrive[kCatalogueSlots + 1];
 // The drive letters among C to F that could be entered at start-up.
 extern Text255 AvailableDrives;
 // The normalised target directory of the program being installed (or the command text).
 extern Text255 TargetPath;
+// The installer's one large buffer, shared because its uses never overlap: install.dat while
+// it is read at start-up, then the blocks of each copy.
+inline constexpr uint16_t kCopyBlockBytes = 10000;
+union BlockBuffer {
+  uint8_t catalogue_record[kCatalogueRecordBytes];
+  uint8_t copy_block[kCopyBlockBytes];
+};
+extern BlockBuffer SharedBuffer;
 
 // ---- Start-up and shutdown -------------------------------------------------------------------
 void ProbeDrives();
@@ -26,6 +35,8 @@ Text255 UpperCaseText(TextView text);
 // ---- Catalogue -------------------------------------------------------------------------------
 void ReadCatalogue();
 void BuildVisibleList();
+// The catalogue entry at a visible index; an empty one past the last offered program.
+const CatalogueEntry& VisibleEntry(uint8_t index);
 
 // ---- Failures --------------------------------------------------------------------------------
 // Returns for 0; otherwise explains the code in a dialog and ends the program with it.
@@ -67,5 +78,5 @@ void InstallAllPrograms();
 uint8_t AskStartMenu();
 void BuildStartMenu();
 void AddMenuOnlyEntries(uint8_t index);
-// The first directory level of the target path of VisibleList slot 1.
+// The first directory level of the target path of the first offered program.
 Text<25> MenuName();

@@ -15,7 +15,7 @@ TextView OfferedDescription(uint8_t index) {
 void DrawProgramListScreen() {
   DrawListScreenFrame(Cp437(" ^BINSTALLATIONS - TEIL "), 6);
   Text<50> title;
-  AssignShown(title, VisibleList.Title);
+  AssignShown(title, Catalogue.Title);
   WriteCollectionTitle(title);
   WriteMarkupAt(10, 19, Cp437("^AENTER^7 - Programm installieren."));
   WriteMarkupAt(10, 20, Cp437("^A    P^7 - Alle Programme installieren"));
@@ -30,7 +30,7 @@ void DrawProgramListScreen() {
 }  // namespace
 
 void ShowProgramList() {
-  for (uint8_t i = 1; i <= kCatalogueSlots; ++i) AssignShown(ShownDescriptions[i], VisibleList.Slot[i].Description);
+  for (uint8_t i = 1; i <= kCatalogueSlots; ++i) AssignShown(ShownDescriptions[i], VisibleEntry(i).Description);
   BindSelectionList(OfferedDescription, kCatalogueSlots);
   DrawProgramListScreen();
   uint8_t key = 0;

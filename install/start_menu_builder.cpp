@@ -140,7 +140,7 @@ uint8_t AskStartMenu() {
 }
 
 Text<25> MenuName() {
-  Text255 path = NormaliseTargetPath(VisibleList.Slot[1].TargetDir);
+  Text255 path = NormaliseTargetPath(VisibleEntry(1).TargetDir);
   if (path.At(2) != ':') path = CompleteTargetPath(path, '?');
   Text<25> name;
   uint8_t end = 4;
@@ -151,7 +151,7 @@ Text<25> MenuName() {
 
 void AddMenuOnlyEntries(uint8_t index) {
   if (ChosenDrive[index] == 0) return;
-  Text255 program_dir = UpperCaseText(VisibleList.Slot[index].TargetDir);
+  Text255 program_dir = UpperCaseText(VisibleEntry(index).TargetDir);
   for (uint8_t j = 1; j <= kCatalogueSlots; ++j) {
     const CatalogueEntry& entry = Catalogue.Slot[j];
     if (entry.MenuOnly != 1) continue;
@@ -176,9 +176,9 @@ void BuildStartMenu() {
   if (platform::DosFindFile(Cp437("info.txt")) == 0) CopyFile(Cp437("info.txt"), MenuFileName(Cp437(".txt")));
   uint16_t result = BeginReplacement(menu_file, MenuFileName(Cp437(".dat")));
   if (result != 0) RunTimeError(result);
-  WriteMenuLine(VisibleList.Title);
+  WriteMenuLine(Catalogue.Title);
   for (uint8_t i = 1; i <= kCatalogueSlots; ++i) {
-    if (ChosenDrive[i] != 0) WriteMenuEntry(VisibleList.Slot[i], ChosenDrive[i]);
+    if (ChosenDrive[i] != 0) WriteMenuEntry(VisibleEntry(i), ChosenDrive[i]);
     AddMenuOnlyEntries(i);
   }
   result = CloseReplacement(menu_file);

@@ -65,7 +65,7 @@ void ShowWelcome() {
   OpenDialog(63, 21, 0, kFrameDouble);
   SetForeground(11);
   Text<50> shown_title;
-  AssignShown(shown_title, VisibleList.Title);
+  AssignShown(shown_title, Catalogue.Title);
   Text255 title;
   title.Append(' ');
   title.Append(shown_title);

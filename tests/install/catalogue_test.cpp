@@ -90,16 +90,17 @@ TEST_F(VisibleListTest, OfferedSlotsAreCompactedInCatalogueOrder) {
   std::memcpy(record, bytes.data(), sizeof record);
   DecodeCatalogueRecord(record, Catalogue);
   BuildVisibleList();
-  EXPECT_EQ(Str(VisibleList.Title), "T");
-  EXPECT_EQ(Str(VisibleList.Slot[1].Description), "Eins");
-  EXPECT_EQ(Str(VisibleList.Slot[2].Description), "Fuenf");
-  EXPECT_EQ(VisibleList.Slot[2].Kind, 3);
-  EXPECT_EQ(Str(VisibleList.Slot[3].Description), "Neun");
+  EXPECT_EQ(Str(Catalogue.Title), "T");
+  EXPECT_EQ(Str(VisibleEntry(1).Description), "Eins");
+  EXPECT_EQ(Str(VisibleEntry(2).Description), "Fuenf");
+  EXPECT_EQ(VisibleEntry(2).Kind, 3);
+  EXPECT_EQ(Str(VisibleEntry(3).Description), "Neun");
   for (int i = 4; i <= 30; ++i) {
-    EXPECT_TRUE(VisibleList.Slot[i].Description.Empty()) << i;
-    EXPECT_TRUE(VisibleList.Slot[i].TargetDir.Empty()) << i;
-    EXPECT_EQ(VisibleList.Slot[i].Kind, 0) << i;
+    EXPECT_TRUE(VisibleEntry(i).Description.Empty()) << i;
+    EXPECT_TRUE(VisibleEntry(i).TargetDir.Empty()) << i;
+    EXPECT_EQ(VisibleEntry(i).Kind, 0) << i;
   }
+  EXPECT_TRUE(VisibleEntry(31).Description.Empty());
   // The catalogue itself keeps its menu-only slots.
   EXPECT_EQ(Str(Catalogue.Slot[2].Description), "Nur im Menue");
 }
@@ -111,7 +112,7 @@ TEST_F(VisibleListTest, AllThirtySlotsCanBeOffered) {
   std::memcpy(record, CatalogueBytes("T", slots).data(), sizeof record);
   DecodeCatalogueRecord(record, Catalogue);
   BuildVisibleList();
-  for (int i = 1; i <= 30; ++i) EXPECT_EQ(Str(VisibleList.Slot[i].Description), "P" + std::to_string(i));
+  for (int i = 1; i <= 30; ++i) EXPECT_EQ(Str(VisibleEntry(i).Description), "P" + std::to_string(i));
 }
 
 // ---- Reading install.dat in the whole program ---------------------------------------------
@@ -144,8 +145,8 @@ TEST_F(ReadCatalogueFlow, LongerFileUsesTheFirstRecord) {
   drives.Start();
   install_test::ListKeys("");
   EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
-  EXPECT_EQ(Str(VisibleList.Title), "Lange Datei");
-  EXPECT_EQ(Str(VisibleList.Slot[1].Description), "Eins");
+  EXPECT_EQ(Str(Catalogue.Title), "Lange Datei");
+  EXPECT_EQ(Str(VisibleEntry(1).Description), "Eins");
 }
 
 }  // namespace
@@ -178,7 +179,7 @@ TEST_F(ReadCatalogueFlow, ArbitraryBytesAreShownWithoutHarm) {
   EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
   EXPECT_EQ(headless::KeysLeft(), 0u);
   EXPECT_EQ(TopIndex, 19);
-  for (int i = 1; i <= 30; ++i) EXPECT_EQ(VisibleList.Slot[i].Description.length, 40 + i - 1 > 60 ? 60 : 40 + i - 1);
+  for (int i = 1; i <= 30; ++i) EXPECT_EQ(VisibleEntry(i).Description.length, 40 + i - 1 > 60 ? 60 : 40 + i - 1);
 }
 
 }  // namespace

@@ -146,8 +146,10 @@ TEST(MenuName, FirstDirectoryLevelOfTheFirstOfferedProgram) {
       {"\\SPIELE\\X", "SPIELE"},        {"", ""},
   };
   for (const auto& [target_dir, name] : cases) {
-    VisibleList = InstallCatalogue{};
-    install_test::Put(VisibleList.Slot[1].TargetDir, target_dir);
+    Catalogue = InstallCatalogue{};
+    install_test::Put(Catalogue.Slot[1].TargetDir, target_dir);
+    install_test::Put(Catalogue.Slot[1].Description, "Erstes");
+    BuildVisibleList();
     EXPECT_EQ(Str(MenuName()), name) << target_dir;
   }
 }

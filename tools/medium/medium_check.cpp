@@ -114,10 +114,10 @@ void CheckArchive(const Medium& medium, const std::string& name) {
 }
 
 void CheckSlots(const Medium& medium, const std::string& catalogue_file, const InstallCatalogue& catalogue) {
-  InstallCatalogue offered;
-  uint8_t count = CompactOfferedSlots(catalogue, offered);
+  uint8_t offered[kCatalogueSlots + 1];
+  uint8_t count = FindOfferedSlots(catalogue, offered);
   for (uint8_t i = 1; i <= count; ++i) {
-    const CatalogueEntry& slot = offered.Slot[i];
+    const CatalogueEntry& slot = catalogue.Slot[offered[i]];
     std::string what = "the program \"" + codepage::BytesToUtf8(Bytes(slot.Description)) + "\"";
     if (slot.Kind == kInstallByArchive) {
       // The installer takes the name after the last path separator, from its own directory.

@@ -64,17 +64,18 @@ double Kilobytes(const std::string& paragraphs) { return paragraphs.empty() ? -1
 
 double Number(const std::string& text) { return text.empty() ? -1 : std::stoi(text); }
 
-// The stack of the data segment ends at the SP of the header; the build gives its size.
-constexpr int kStackBytes = DOS_STACK_BYTES;
+// The stack of the data segment ends at the SP of the header; the build gives each program's size.
+constexpr int kStartStackBytes = DOS_START_STACK_BYTES;
+constexpr int kInstallStackBytes = DOS_INSTALL_STACK_BYTES;
 
 // Runs a program between the fill and the search for what is left of it.
-void WithStackProbe(dosrig::Machine& dos, const std::string& program, const std::string& command,
+void WithStackProbe(dosrig::Machine& dos, const std::string& program, int stack_bytes, const std::string& command,
                     const std::string& report) {
   std::string exe = DosProgram(program);
   dos.Line("R:\\FILLMEM.COM");
   dos.Program(command);
   dos.Line("R:\\STACKUSE.COM " + std::to_string(0x10 + HeaderWord(exe, 0x0E)) + " " +
-           std::to_string(HeaderWord(exe, 0x10)) + " " + std::to_string(kStackBytes) + " " + report);
+           std::to_string(HeaderWord(exe, 0x10)) + " " + std::to_string(stack_bytes) + " " + report);
 }
 
 std::string Lines(int n) {
@@ -101,12 +102,12 @@ struct Figures {
     // The child, then the viewer over its pages and its help.
     dos.Keys({Character(13), Character(' '), Character('u'), Extended(0x51), Extended(0x4F), Extended(0x3B),
               Character(' '), Character(27), Character('q')});
-    WithStackProbe(dos, "START.EXE", "C:\\START.EXE SPEICHER", "C:\\STARTSTK.TXT");
+    WithStackProbe(dos, "START.EXE", kStartStackBytes, "C:\\START.EXE SPEICHER", "C:\\STARTSTK.TXT");
     dos.Line("A:");
     // The archive, the command, the start menu.
     dos.Keys({Character(13), Character(13), Character('j'), Character(' '), Extended(0x50), Character(13),
               Character('j'), Character(' '), Character('i'), Character('j'), Character(' '), Character('q')});
-    WithStackProbe(dos, "INSTALL.EXE", "A:\\INSTALL.EXE", "C:\\INSTSTK.TXT");
+    WithStackProbe(dos, "INSTALL.EXE", kInstallStackBytes, "A:\\INSTALL.EXE", "C:\\INSTSTK.TXT");
     dosrig::Result result = dos.Run();
     if (!result.finished) return;
     prompt = Kilobytes(dos.ReadFile('C', "PROMPT.TXT"));
@@ -128,10 +129,10 @@ void FreeForAChild(benchmark::State& state, double Figures::*figure) {
   state.counters["free_kilobytes"] = Measured().*figure;
 }
 
-void StackUsed(benchmark::State& state, double Figures::*figure) {
+void StackUsed(benchmark::State& state, double Figures::*figure, int stack_bytes) {
   for (auto _ : state) benchmark::DoNotOptimize(Measured());
   state.counters["stack_bytes_used"] = Measured().*figure;
-  state.counters["stack_bytes"] = kStackBytes;
+  state.counters["stack_bytes"] = stack_bytes;
 }
 
 BENCHMARK_CAPTURE(ExeSizes, start, std::string("START.EXE"))->Iterations(1);
@@ -140,8 +141,8 @@ BENCHMARK_CAPTURE(FreeForAChild, at_the_dos_prompt, &Figures::prompt)->Iteration
 BENCHMARK_CAPTURE(FreeForAChild, started_from_the_menu, &Figures::menu)->Iterations(1);
 BENCHMARK_CAPTURE(FreeForAChild, archive_run_by_the_installer, &Figures::archive)->Iterations(1);
 BENCHMARK_CAPTURE(FreeForAChild, command_run_by_the_installer, &Figures::command)->Iterations(1);
-BENCHMARK_CAPTURE(StackUsed, start, &Figures::start_stack)->Iterations(1);
-BENCHMARK_CAPTURE(StackUsed, install, &Figures::install_stack)->Iterations(1);
+BENCHMARK_CAPTURE(StackUsed, start, &Figures::start_stack, kStartStackBytes)->Iterations(1);
+BENCHMARK_CAPTURE(StackUsed, install, &Figures::install_stack, kInstallStackBytes)->Iterations(1);
 
 }  // namespace
 

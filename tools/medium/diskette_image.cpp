@@ -142,7 +142,8 @@ bool MakeDisketteImage(const std::string& folder, const std::string& image, int 
   if (sized) result = RunTool(format);
   std::vector<std::string> copy{"mcopy", "-i", temporary, "-s", "-p", "-m", "-Q"};
   std::vector<fs::path> items;
-  for (const auto& item : fs::directory_iterator(folder)) items.push_back(item.path());
+  std::error_code code;
+  for (const auto& item : fs::directory_iterator(folder, code)) items.push_back(item.path());
   std::sort(items.begin(), items.end());
   for (const fs::path& item : items) copy.push_back(item.string());
   copy.push_back("::/");

@@ -45,7 +45,7 @@ class Medium {
     std::error_code code;
     for (auto it = fs::recursive_directory_iterator(folder, code); !code && it != fs::recursive_directory_iterator();
          it.increment(code)) {
-      std::string name = fs::relative(it->path(), folder).generic_string();
+      std::string name = it->path().lexically_relative(folder).generic_string();
       files_[Upper(name)] = name;
       CheckName(name, it->symlink_status());
     }
@@ -190,7 +190,8 @@ void CheckOverview(const Medium& medium, const std::string& name) {
 }  // namespace
 
 Target TargetOfMedium(const std::string& folder) {
-  for (const auto& item : fs::directory_iterator(folder, std::filesystem::directory_options::skip_permission_denied))
+  std::error_code code;
+  for (const auto& item : fs::directory_iterator(folder, code))
     if (Upper(item.path().filename().string()) == "SMENUE.EXE")
       return KindOfProgram(item.path().string()) == ProgramKind::kHost ? Target::kHost : Target::kDos;
   return Target::kDos;

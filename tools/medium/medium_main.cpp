@@ -31,7 +31,8 @@ host::CommandLine command_line;
 int Usage() { return host::RefuseCommandLine(command_line, kUsage); }
 
 std::string CatalogueTitle(const std::string& folder) {
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+  std::error_code code;
+  for (const auto& item : std::filesystem::directory_iterator(folder, code)) {
     std::string name = item.path().filename().string();
     std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return static_cast<char>(std::tolower(ch)); });
     if (name != "install.dat") continue;
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string& folder = rest[0];
-  if (!std::filesystem::is_directory(folder)) {
+  std::error_code code;
+  if (!std::filesystem::is_directory(folder, code)) {
     std::cerr << program << ": " << folder << " is not a folder\n";
     return 1;
   }

@@ -133,7 +133,8 @@ int Pack(const std::string& target_system, const fs::path& folder, const std::st
     std::cerr << program << ": the target is dos or host, not " << target_system << "\n";
     return 2;
   }
-  if (!fs::is_directory(folder)) {
+  std::error_code code;
+  if (!fs::is_directory(folder, code)) {
     std::cerr << program << ": " << folder.string() << " is not a folder\n";
     return 1;
   }

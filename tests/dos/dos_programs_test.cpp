@@ -27,9 +27,10 @@ std::string Bytes(const std::string& path) {
 std::string ProgramBytes(const std::string& name) { return Bytes(std::string(DOS_PROGRAMS) + "/" + name); }
 std::string MediumBytes(const std::string& name) { return Bytes(std::string(DOS_MEDIUM) + "/" + name); }
 
-void CopyMedium(const dosrig::Machine& dos) {
-  for (const char* name : {"INSTALL.EXE", "SMENUE.EXE", "INSTALL.DAT", "INFO.TXT", "NOTIZSET.BAT", "NOTIZ/NOTIZ.BAT"})
-    dos.WriteFile('A', name, MediumBytes(name));
+void CopyMedium(const dosrig::Machine& dos, char drive = 'A', const std::string& folder = "") {
+  for (const char* name : {"INSTALL.EXE", "SMENUE.EXE", "INSTALL.DAT", "INFO.TXT", "GRUSS.EXE", "UHR.EXE",
+                           "NOTIZSET.BAT", "NOTIZ/NOTIZ.BAT"})
+    dos.WriteFile(drive, folder + name, MediumBytes(name));
 }
 
 std::string Lines(int n) {
@@ -167,6 +168,24 @@ TEST(DosPrograms, InstallSetsUpTheNotepadAndTheStartMenuFromTheDosMedium) {
   EXPECT_EQ(dos.ReadFile('C', "SAMMEL.TXT"), MediumBytes("INFO.TXT"));
   EXPECT_NE(dos.ReadFile('C', "SAMMEL.DAT").find("NOTIZ\r\nC:\\SAMMEL\\NOTIZ\\\r\n"), std::string::npos)
       << dos.ReadFile('C', "SAMMEL.DAT");
+}
+
+// The medium lies in the greeting's own target directory: DOS's canonical names tell that the
+// archive and its copy are one file, so the archive is run where it lies and kept.
+TEST(DosPrograms, AnArchiveInItsOwnTargetDirectoryIsRunWhereItLiesAndKept) {
+  dosrig::Machine dos;
+  CopyMedium(dos, 'C', "SAMMEL/GRUSS/");
+  dos.Keys({Character(13), Character(13), Character('c'), Character('j'), kMarker, Character(' '), Character('q')});
+  dos.Line("C:");
+  dos.Line("CD \\SAMMEL\\GRUSS");
+  dos.Program("INSTALL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+  ASSERT_EQ(result.screens.size(), 1u);
+  EXPECT_NE(result.screens[0].Text().find("Installation beendet"), std::string::npos) << result.screens[0].Text();
+  EXPECT_EQ(dos.ReadFile('C', "SAMMEL/GRUSS/GRUSS.EXE"), MediumBytes("GRUSS.EXE"));
+  EXPECT_TRUE(dos.Exists('C', "SAMMEL/GRUSS/GRUSS.BAT"));
 }
 
 // A target diskette that is full: the copy of the archive stops with the I/O error of a full

@@ -188,6 +188,28 @@ TEST(DosPrograms, AnArchiveInItsOwnTargetDirectoryIsRunWhereItLiesAndKept) {
   EXPECT_TRUE(dos.Exists('C', "SAMMEL/GRUSS/GRUSS.BAT"));
 }
 
+// The archive's own exit code comes back through DOS: a damaged archive that ends with an error
+// is reported as not installed.
+TEST(DosPrograms, AnArchiveThatEndsWithAnErrorIsReportedAsFailed) {
+  dosrig::Machine dos;
+  CopyMedium(dos);
+  std::string damaged = MediumBytes("GRUSS.EXE");
+  size_t descriptor = damaged.find(std::string("PK\x07\x08", 4));
+  ASSERT_NE(descriptor, std::string::npos);
+  ASSERT_GT(descriptor, 40u);
+  for (size_t i = 8; i < 40; ++i) damaged[descriptor - i] = static_cast<char>(damaged[descriptor - i] ^ 0x5A);
+  dos.WriteFile('A', "GRUSS.EXE", damaged);
+  dos.Keys({Character(13), Character(13), Character('c'), Character('j'), kMarker, Character(' '), kMarker, Character(' '), Character('q')});
+  dos.Line("A:");
+  dos.Program("INSTALL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+  ASSERT_EQ(result.screens.size(), 2u);
+  EXPECT_NE(result.screens[0].Text().find("Installation fehlgeschlagen"), std::string::npos) << result.screens[0].Text();
+  EXPECT_NE(result.screens[1].Text().find("Installation beendet"), std::string::npos) << result.screens[1].Text();
+}
+
 // A target diskette that is full: the copy of the archive stops with the I/O error of a full
 // disk (101), the program ends with that code, and no partial copy stays behind.
 TEST(DosPrograms, InstallReportsAFullTargetDiskEndsWithItsCodeAndLeavesNoPartialCopy) {

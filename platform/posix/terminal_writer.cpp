@@ -46,8 +46,9 @@ constexpr int kLineEraseWorth = 4;
 constexpr int kScrollWorth = 20;
 // What a run of changed cells costs beyond its cells: a cursor move, often a colour.
 constexpr int kRunCost = 8;
-// How many more cells than a clear costs must change before the whole screen is cleared.
-constexpr int kClearWorth = 40;
+// Frames with no more changed cells than this are built one way only: neither a scroll nor a
+// clear can save much there.
+constexpr int kFewCells = 40;
 
 
 }  // namespace
@@ -167,15 +168,16 @@ void TerminalWriter::SetAttribute(uint8_t attribute) {
 }
 
 // Along the caret's row to a column: a carriage return, the cells the terminal shows already
-// (across a short gap), or the shortest of the column and the relative moves.
-std::string TerminalWriter::MoveAlongRow(int from0, int to0, int row0) const {
+// (across a short gap, where they have the colours in effect), or the shortest of the column
+// and the relative moves.
+std::string TerminalWriter::MoveAlongRow(int from0, int to0, int row0, int colours) const {
   std::string move;
   if (to0 == 0) return "\r";
-  if (to0 > from0 && to0 - from0 <= 3 && attribute_known_) {
+  if (to0 > from0 && to0 - from0 <= 3 && colours >= 0) {
     bool same = true;
     for (int c = from0; c < to0 && same; ++c) {
       const Cell& cell = shadow_[row0 * kColumns + c];
-      same = cell.known && cell.attribute == attribute_;
+      same = cell.known && cell.attribute == colours;
       if (same) utf8::Append(cp437::kGlyph[cell.ch], move);
     }
     if (same && move.size() < 4) return move;
@@ -190,28 +192,54 @@ std::string TerminalWriter::MoveAlongRow(int from0, int to0, int row0) const {
   return relative.size() < move.size() ? relative : move;
 }
 
-void TerminalWriter::MoveTo(int column0, int row0) {
-  if (caret_known_ && caret_row_ == row0 && caret_column_ == column0) return;
+std::string TerminalWriter::Move(int column0, int row0, int colours) const {
+  if (caret_known_ && caret_row_ == row0 && caret_column_ == column0) return std::string();
   std::string move = "\x1b[";
-  AppendNumber(move, row0 + 1);
+  if (row0 > 0 || column0 > 0) AppendNumber(move, row0 + 1);
   if (column0 > 0) {
     move += ';';
     AppendNumber(move, column0 + 1);
   }
   move += 'H';
   if (caret_known_ && caret_row_ == row0) {
-    const std::string along = MoveAlongRow(caret_column_, column0, row0);
+    const std::string along = MoveAlongRow(caret_column_, column0, row0, colours);
     if (along.size() < move.size()) move = along;
   } else if (caret_known_ && row0 == caret_row_ + 1) {
     // A line feed keeps the column only where the terminal does no output processing: the
     // carriage return goes with it.
-    const std::string down = "\r\n" + (column0 > 0 ? MoveAlongRow(0, column0, row0) : std::string());
+    const std::string down = "\r\n" + (column0 > 0 ? MoveAlongRow(0, column0, row0, colours) : std::string());
     if (down.size() < move.size()) move = down;
   }
-  frame_ += move;
+  return move;
+}
+
+void TerminalWriter::PlaceCaret(int column0, int row0) {
   caret_known_ = true;
   caret_column_ = column0;
   caret_row_ = row0;
+}
+
+void TerminalWriter::MoveTo(int column0, int row0) {
+  frame_ += Move(column0, row0, attribute_known_ ? attribute_ : -1);
+  PlaceCaret(column0, row0);
+}
+
+void TerminalWriter::MoveAndSetAttribute(int column0, int row0, uint8_t attribute) {
+  if (attribute_known_ && attribute == attribute_) {
+    MoveTo(column0, row0);
+    return;
+  }
+  // The colours are sent either way; sent first, they let the move cross cells in the new ones.
+  const std::string before_colours = Move(column0, row0, attribute_known_ ? attribute_ : -1);
+  const std::string after_colours = Move(column0, row0, attribute);
+  if (after_colours.size() < before_colours.size()) {
+    SetAttribute(attribute);
+    frame_ += after_colours;
+  } else {
+    frame_ += before_colours;
+    SetAttribute(attribute);
+  }
+  PlaceCaret(column0, row0);
 }
 
 void TerminalWriter::BuildCells(host::ScreenModel& model) {
@@ -243,8 +271,7 @@ void TerminalWriter::BuildCells(host::ScreenModel& model) {
           continue;
         }
       }
-      MoveTo(column, row);
-      SetAttribute(attribute);
+      MoveAndSetAttribute(column, row, attribute);
       AppendGlyph(ch);
       shown = Cell{ch, attribute, true};
       if (column + 1 < viewport_columns_) {
@@ -263,8 +290,7 @@ int TerminalWriter::TouchedCells(const host::ScreenModel& model) {
 }
 
 void TerminalWriter::EraseTo(int column0, int row0, int count, uint8_t attribute, bool to_line_end) {
-  MoveTo(column0, row0);
-  SetAttribute(attribute);
+  MoveAndSetAttribute(column0, row0, attribute);
   if (to_line_end) {
     frame_ += "\x1b[K";
   } else {
@@ -301,38 +327,12 @@ void TerminalWriter::ClearTo(host::ScreenModel& model) {
   std::memset(model.touched, 1, sizeof model.touched);
 }
 
-void TerminalWriter::BuildClear(host::ScreenModel& model) {
-  // Only over a screen the program drew all of: a clear would take a child's output away.
-  if (!abilities_.erase_in_background || !ExactlyTheScreen()) return;
+// Only over a screen the program drew all of: a clear would take a child's output away.
+bool TerminalWriter::MayClear(const host::ScreenModel& model) const {
+  if (!abilities_.erase_in_background || !ExactlyTheScreen()) return false;
   for (const Cell& cell : shadow_)
-    if (!cell.known) return;
-  const int blank = CommonBlank(model);
-  if (blank < 0) return;
-  // Roughly in bytes: a changed run of blanks long enough for an erase costs that erase, every
-  // other changed cell its glyph; after the clear, every cell but the blanks is sent.
-  int changing = 0, after_clear = 0;
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns;) {
-      const int i = row * kColumns + column;
-      const uint8_t ch = model.colour[i * 2];
-      const uint8_t attribute = model.colour[i * 2 + 1];
-      if (ch != ' ') {
-        if (shadow_[i].ch != ch || shadow_[i].attribute != attribute) ++changing;
-        ++after_clear;
-        ++column;
-        continue;
-      }
-      int end = column, differing = 0;
-      for (; end < kColumns && model.colour[(i - column + end) * 2] == ' ' && model.colour[(i - column + end) * 2 + 1] == attribute; ++end) {
-        const Cell& shown = shadow_[i - column + end];
-        if (shown.ch != ' ' || shown.attribute != attribute) ++differing;
-      }
-      changing += end - column >= kCharacterEraseWorth && differing > kRunCost ? kRunCost : differing;
-      if (attribute != blank) after_clear += end - column;
-      column = end;
-    }
-  }
-  if (changing - after_clear > kClearWorth) ClearTo(model);
+    if (!cell.known) return false;
+  return CommonBlank(model) >= 0;
 }
 
 bool TerminalWriter::ShownRowIs(const host::ScreenModel& model, int model_row0, int shown_row0) const {
@@ -359,10 +359,11 @@ int TerminalWriter::RowCost(const host::ScreenModel& model, int row0) const {
   return cost;
 }
 
-void TerminalWriter::BuildScrolls(host::ScreenModel& model) {
+bool TerminalWriter::BuildScrolls(host::ScreenModel& model) {
   // A scroll moves whole terminal rows, so the DOS screen must span the terminal's width.
-  if (!abilities_.scroll_region || viewport_columns_ != kColumns) return;
+  if (!abilities_.scroll_region || viewport_columns_ != kColumns) return false;
   const int rows = VisibleRows();
+  bool scrolled = false;
   for (int pass = 0; pass < 4; ++pass) {
     int best_gain = kScrollWorth, best_top = -1, best_bottom = -1;
     bool best_up = true;
@@ -390,9 +391,11 @@ void TerminalWriter::BuildScrolls(host::ScreenModel& model) {
         }
       }
     }
-    if (best_top < 0) return;
+    if (best_top < 0) break;
     Scroll(model, best_top, best_bottom, best_up);
+    scrolled = true;
   }
+  return scrolled;
 }
 
 void TerminalWriter::Scroll(host::ScreenModel& model, int top0, int bottom0, bool up) {
@@ -426,6 +429,8 @@ void TerminalWriter::BuildFrame(host::ScreenModel& model, bool releasing) {
   // Hidden before the cells are drawn, shown only once the caret is in place.
   if (!visible && (!visibility_known_ || cursor_visible_)) frame_ += "\x1b[?25l";
   if (model.placed) {
+    // A hidden cursor is placed only once it shows again, or when the terminal is handed on.
+    const bool place_caret = visible || releasing;
     if (wipe_pending_) {
       wipe_pending_ = false;
       if (abilities_.erase_in_background && ExactlyTheScreen()) {
@@ -435,22 +440,72 @@ void TerminalWriter::BuildFrame(host::ScreenModel& model, bool releasing) {
         frame_ += "\x1b[0m\x1b[2J";
         attribute_known_ = false;
       }
-    } else if (TouchedCells(model) > kClearWorth) {
-      // Fewer changed cells can neither make a scroll nor a clear worth it.
-      BuildScrolls(model);
-      BuildClear(model);
+      BuildBody(model, place_caret);
+    } else if (TouchedCells(model) > kFewCells) {
+      BuildShortestBody(model, place_caret);
+    } else {
+      BuildBody(model, place_caret);
     }
-    BuildCells(model);
-    const int columns = viewport_columns_ < kColumns ? viewport_columns_ : kColumns;
-    const int rows = viewport_rows_ < kRows ? viewport_rows_ : kRows;
-    const int column0 = model.column - 1 < columns ? model.column - 1 : columns - 1;
-    const int row0 = model.row - 1 < rows ? model.row - 1 : rows - 1;
-    // A hidden cursor is placed only once it shows again, or when the terminal is handed on.
-    if (visible || releasing) MoveTo(column0, row0);
   }
   if (visible && (!visibility_known_ || !cursor_visible_)) frame_ += "\x1b[?25h";
   cursor_visible_ = visible;
   visibility_known_ = true;
+}
+
+void TerminalWriter::BuildBody(host::ScreenModel& model, bool place_caret) {
+  BuildCells(model);
+  if (!place_caret) return;
+  const int column0 = model.column - 1 < VisibleColumns() ? model.column - 1 : VisibleColumns() - 1;
+  const int row0 = model.row - 1 < VisibleRows() ? model.row - 1 : VisibleRows() - 1;
+  MoveTo(column0, row0);
+}
+
+void TerminalWriter::Save(const host::ScreenModel& model, State& state) const {
+  std::memcpy(state.shadow, shadow_, sizeof shadow_);
+  std::memcpy(state.touched, model.touched, sizeof model.touched);
+  state.caret_known = caret_known_;
+  state.caret_column = caret_column_;
+  state.caret_row = caret_row_;
+  state.attribute_known = attribute_known_;
+  state.attribute = attribute_;
+}
+
+void TerminalWriter::Restore(const State& state, host::ScreenModel& model) {
+  std::memcpy(shadow_, state.shadow, sizeof shadow_);
+  std::memcpy(model.touched, state.touched, sizeof model.touched);
+  caret_known_ = state.caret_known;
+  caret_column_ = state.caret_column;
+  caret_row_ = state.caret_row;
+  attribute_known_ = state.attribute_known;
+  attribute_ = state.attribute;
+}
+
+// Builds the frame each way that may pay, over the terminal as it is, after scrolls of moved
+// rows and after a clear, and keeps the shortest.
+void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_caret) {
+  const size_t start = frame_.size();
+  Save(model, before_);
+  BuildBody(model, place_caret);
+  std::string shortest = frame_.substr(start);
+  Save(model, shortest_after_);
+  for (const bool clear : {false, true}) {
+    Restore(before_, model);
+    frame_.resize(start);
+    if (clear) {
+      if (!MayClear(model)) continue;
+      ClearTo(model);
+    } else if (!BuildScrolls(model)) {
+      continue;
+    }
+    BuildBody(model, place_caret);
+    if (frame_.size() - start < shortest.size()) {
+      shortest.assign(frame_, start, std::string::npos);
+      Save(model, shortest_after_);
+    }
+  }
+  Restore(shortest_after_, model);
+  frame_.resize(start);
+  frame_ += shortest;
 }
 
 void TerminalWriter::Release(host::ScreenModel& model) { ReleaseWith(model, ""); }

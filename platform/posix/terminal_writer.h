@@ -70,16 +70,32 @@ class TerminalWriter {
     bool known;
   };
 
+  // What a frame being built has changed: to try another way of building it from the same start.
+  struct State {
+    Cell shadow[2000];
+    uint8_t touched[2000];
+    bool caret_known;
+    int caret_column;
+    int caret_row;
+    bool attribute_known;
+    uint8_t attribute;
+  };
+
   void BuildFrame(host::ScreenModel& model, bool releasing);
+  // The changed cells and then the caret, where it is to be placed.
+  void BuildBody(host::ScreenModel& model, bool place_caret);
+  void BuildShortestBody(host::ScreenModel& model, bool place_caret);
+  void Save(const host::ScreenModel& model, State& state) const;
+  void Restore(const State& state, host::ScreenModel& model);
   void ReleaseWith(host::ScreenModel& model, const char* tail);
   void BuildCells(host::ScreenModel& model);
-  // Scrolls regions of the terminal where that saves sending their rows again.
-  void BuildScrolls(host::ScreenModel& model);
+  // Scrolls regions of the terminal where that saves sending their rows again; true if any.
+  bool BuildScrolls(host::ScreenModel& model);
   bool ShownRowIs(const host::ScreenModel& model, int model_row0, int shown_row0) const;
   int RowCost(const host::ScreenModel& model, int row0) const;
   void Scroll(host::ScreenModel& model, int top0, int bottom0, bool up);
-  // Clears the whole terminal in one blank colour where that saves more than it costs.
-  void BuildClear(host::ScreenModel& model);
+  bool MayClear(const host::ScreenModel& model) const;
+  // Clears the whole terminal in the screen's most common blank colour.
   void ClearTo(host::ScreenModel& model);
   static int TouchedCells(const host::ScreenModel& model);
   int CommonBlank(const host::ScreenModel& model) const;
@@ -87,8 +103,13 @@ class TerminalWriter {
   bool ExactlyTheScreen() const { return viewport_columns_ == 80 && viewport_rows_ == 25; }
   int VisibleColumns() const { return viewport_columns_ < 80 ? viewport_columns_ : 80; }
   int VisibleRows() const { return viewport_rows_ < 25 ? viewport_rows_ : 25; }
+  // The shortest way from the caret to a cell; it may pass over cells the terminal shows in
+  // the colours given (-1: none).
+  std::string Move(int column0, int row0, int colours) const;
+  std::string MoveAlongRow(int from0, int to0, int row0, int colours) const;
+  void PlaceCaret(int column0, int row0);
   void MoveTo(int column0, int row0);
-  std::string MoveAlongRow(int from0, int to0, int row0) const;
+  void MoveAndSetAttribute(int column0, int row0, uint8_t attribute);
   void SetAttribute(uint8_t attribute);
   void AppendColour(bool foreground, uint8_t colour);
   void AppendGlyph(uint8_t ch);
@@ -115,6 +136,8 @@ class TerminalWriter {
   // Whatever the terminal shows beside and below the DOS screen is wiped once before the
   // program's first frame and after a repaint, so no shell text or reflowed rows stay there.
   bool wipe_pending_ = true;
+  State before_ = {};
+  State shortest_after_ = {};
 };
 
 }  // namespace posix

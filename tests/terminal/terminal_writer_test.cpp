@@ -129,17 +129,20 @@ TEST_F(TerminalWriterTest, LaterFramesSendOnlyTheCellsThatChanged) {
 
 TEST_F(TerminalWriterTest, EachMoveTakesTheShortestSequence) {
   struct Case {
-    int column1, row1;  // a first cell written
+    int column1, row1;  // a first cell written, in the colours in effect
     int column2, row2;  // the next
+    uint8_t attribute2;
     const char* expected;
   } cases[] = {
-      {10, 7, 30, 7, "\x1b[7;10Ha\x1b[30Gb"},      // along the row: the column
-      {50, 7, 55, 7, "\x1b[7;50Ha\x1b[4Cb"},       // a short way on: the relative move
-      {50, 7, 48, 7, "\x1b[7;48Hb a\x1b[2D"},      // a gap the terminal shows; then back to the caret
-      {50, 7, 1, 8, "\x1b[7;50Ha\r\nb"},           // the next row's start
-      {50, 7, 3, 8, "\x1b[7;50Ha\r\n  b"},          // near it, over cells it shows
-      {50, 7, 9, 8, "\x1b[7;50Ha\x1b[8;9Hb"},      // further: no shorter than the place itself
-      {50, 7, 1, 12, "\x1b[7;50Ha\x1b[12Hb"},       // elsewhere: no column 1 given
+      {10, 7, 30, 7, 0x17, "\x1b[7;10Ha\x1b[30Gb"},      // along the row: the column
+      {50, 7, 55, 7, 0x17, "\x1b[7;50Ha\x1b[4Cb"},       // a short way on: the relative move
+      {50, 7, 48, 7, 0x17, "\x1b[7;48Hb a\x1b[2D"},      // a gap the terminal shows; then back to the caret
+      {2, 2, 4, 2, 0x1E, "\x1b[2;2Ha\x1b[93mGb"},        // a gap in the next cell's colours: they go first
+      {50, 7, 1, 8, 0x17, "\x1b[7;50Ha\r\nb"},           // the next row's start
+      {50, 7, 3, 8, 0x17, "\x1b[7;50Ha\r\n  b"},          // near it, over cells it shows
+      {50, 7, 9, 8, 0x17, "\x1b[7;50Ha\x1b[8;9Hb"},      // further: no shorter than the place itself
+      {50, 7, 1, 12, 0x17, "\x1b[7;50Ha\x1b[12Hb"},       // elsewhere: no column 1 given
+      {1, 1, 50, 7, 0x17, "\x1b[Ha\x1b[7;50Hb"},          // home: no place given at all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -150,7 +153,7 @@ TEST_F(TerminalWriterTest, EachMoveTakesTheShortestSequence) {
     VirtualTerminal vt;
     vt.Replay(pty.Take());
     WriteAt(c.column1, c.row1, "a", 0x17);
-    WriteAt(c.column2, c.row2, "b", 0x17);
+    WriteAt(c.column2, c.row2, "b", c.attribute2);
     host::ScreenGoto(static_cast<int16_t>(c.column2 + 1), static_cast<int16_t>(c.row2));
     local.Flush(host::Screen());
     const std::string frame = pty.Take();
@@ -344,6 +347,80 @@ TEST_F(TerminalWriterTest, ANewPageKeepsTheFrameRatherThanClearing) {
   vt.Replay(frame);
   ExpectTerminalShowsModel(vt);
   EXPECT_LT(vt.glyphs_written, 20 * 76) << "the frame columns and the rows around the text stay";
+}
+
+// A page of yellow text lines on rows 2 to 24 (length 0: the lengths vary from line to line)
+// over blanks in the colours given, between full header and footer bars.
+void DrawPage(uint8_t blank, int first_line, int length) {
+  static const std::string words = "Die Sammlung enthaelt Spiele, Werkzeuge und Lernprogramme fuer jeden Tag. ";
+  host::Screen().attribute = blank;
+  host::ScreenClear();
+  // Straight into the video buffer: writing the last cell would scroll the screen.
+  for (int column = 0; column < 80; ++column) {
+    for (const int row : {0, 24}) {
+      host::ScreenVideoWrite(static_cast<uint16_t>(2 * (row * 80 + column)), row ? 'F' : 'K');
+      host::ScreenVideoWrite(static_cast<uint16_t>(2 * (row * 80 + column) + 1), 0x70);
+    }
+  }
+  for (int row = 2; row <= 24; ++row) {
+    const int line = first_line + row;
+    std::string text;
+    for (size_t i = static_cast<size_t>(line) * 11; text.size() < static_cast<size_t>(length ? length : 40 + line * 7 % 39); ++i)
+      text += words[i % words.size()];
+    WriteAt(1, row, text.c_str(), 0x1E);
+  }
+  host::ScreenGoto(1, 25);
+}
+
+// The writer weighs a whole-screen clear against keeping the screen by the bytes each way
+// really takes: its frame is never longer than either.
+TEST_F(TerminalWriterTest, APageReplacedGoesOutTheShorterWayOfKeepingAndClearing) {
+  struct Case {
+    const char* name;
+    uint8_t blank;
+    int old_length, new_length;
+    bool clears;
+  } cases[] = {
+      // Clearing would cost both bars again.
+      {"a new page between the bars", 0x1E, 0, 0, false},
+      // Keeping would cost an erase on every row, each in the blanks' colours and back.
+      {"short lines after long ones, blanks in white", 0x1F, 78, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // On a terminal a row taller than the DOS screen no clear is allowed, as it would wipe the
+    // row below: there the screen is always kept.
+    std::string frame, kept, cleared;
+    for (const int rows : {25, 26}) {
+      host::ScreenReset();
+      TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
+      local.SetAbilities(TerminalWriter::Abilities{true, true});
+      local.SetViewport(80, rows);
+      DrawPage(c.blank, 1, c.old_length);
+      local.Flush(host::Screen());
+      VirtualTerminal vt(80, rows);
+      vt.Replay(pty.Take());
+      DrawPage(c.blank, 100, c.new_length);
+      local.Flush(host::Screen());
+      if (rows == 26) {
+        kept = pty.Take();
+        continue;
+      }
+      frame = pty.Take();
+      vt.Replay(frame);
+      ExpectTerminalShowsModel(vt);
+      // The same screen sent whole over a cleared terminal.
+      local.Repaint(host::Screen());
+      local.Flush(host::Screen());
+      cleared = pty.Take();
+    }
+    EXPECT_EQ(frame.find("\x1b[2J") != std::string::npos, c.clears) << frame.substr(0, 40);
+    ASSERT_EQ(kept.find("\x1b[2J"), std::string::npos);
+    ASSERT_NE(cleared.find("\x1b[2J"), std::string::npos);
+    EXPECT_LE(frame.size(), kept.size());
+    EXPECT_LE(frame.size(), cleared.size());
+    EXPECT_LT(frame.size(), c.clears ? kept.size() : cleared.size()) << "the way not taken costs more";
+  }
 }
 
 TEST_F(TerminalWriterTest, AnEraseNeverPaintsBeyondTheDosScreen) {

@@ -9,6 +9,7 @@
 
 #include "tests/dos/dosbox_rig.h"
 #include "tests/kit/child_process.h"
+#include "tests/kit/sample_installation.h"
 
 namespace {
 
@@ -75,14 +76,9 @@ TEST(DosDiskette, InstallsTheWholeSampleAndRunsItsStartMenu) {
   EXPECT_FALSE(dos.Exists('D', "SAMMEL/UHR/UHR.EXE"));
   EXPECT_EQ(dos.ReadFile('C', "START.EXE"), ReadFile(std::string(SAMPLE_DOS_MEDIUM) + "/SMENUE.EXE"));
   EXPECT_EQ(dos.ReadFile('C', "SAMMEL.TXT"), ReadFile(std::string(SAMPLE_DOS_MEDIUM) + "/INFO.TXT"));
-  // The menu data file as the host's installer writes it for the same choices.
-  EXPECT_EQ(dos.ReadFile('C', "SAMMEL.DAT"),
-            "Sammeldisk-Beispielsammlung\r\n"
-            "Gru\xE1: ein freundliches Begr\x81\xE1ungsprogramm\r\nGRUSS\r\nD:\\SAMMEL\\GRUSS\\\r\n"
-            "Gru\xE1: die Liesmich-Datei lesen\r\nZEIGE\r\nD:\\SAMMEL\\GRUSS\\\r\n"
-            "Notizblock: kurze Notizen festhalten\r\nNOTIZ\r\nD:\\SAMMEL\\NOTIZ\\\r\n"
-            "Notizblock: alle Notizen lesen\r\nNOTIZ LISTE\r\nD:\\SAMMEL\\NOTIZ\\\r\n"
-            "Uhr: Datum und Uhrzeit\r\nUHR\r\nD:\\SAMMEL\\UHR\\\r\n");
+  // The same files, and the same menu, as the host's programs leave for the same choices.
+  EXPECT_EQ(kit_test::UpperCaseTree(dos.Drive('D') / "SAMMEL"), kit_test::kSampleInstalledFiles);
+  EXPECT_EQ(dos.ReadFile('C', "SAMMEL.DAT"), kit_test::kSampleMenuData);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "tests/kit/child_process.h"
 #include "tests/kit/pty_session.h"
+#include "tests/kit/sample_installation.h"
 
 namespace {
 
@@ -135,6 +136,31 @@ TEST_F(MediumRoad, InstallsTheSampleAndStartsItsMenu) {
   EXPECT_TRUE(menu.WaitFor("Notizblock: alle Notizen lesen")) << menu.Screen();
   menu.Type("q");
   EXPECT_EQ(menu.WaitForExit(), 0) << menu.Screen();
+}
+
+// Every program, as the DOS diskette's test installs them in DOSBox: the same files and the
+// same menu.
+TEST_F(MediumRoad, InstallsEveryProgramAsTheDosProgramsDo) {
+  PtySession session = Run(kInstall, {}, medium);
+  ASSERT_TRUE(session.WaitFor("Bitte drücken Sie H oder ENTER.")) << session.Screen();
+  session.Type("\r");
+  ASSERT_TRUE(session.WaitFor("Uhr: Datum und Uhrzeit")) << session.Screen();
+  for (int program = 0; program < 3; ++program) {
+    if (program) session.Type("\x1b[B");
+    EXPECT_EQ(InstallHighlighted(session), 0);
+  }
+  ASSERT_FALSE(HasFailure());
+  session.Type("i");
+  ASSERT_TRUE(session.WaitFor("Start-Menü installieren (J/N)")) << session.Screen();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitFor("C:\\START SAMMEL")) << session.Screen();
+  session.Type(" ");
+  ASSERT_TRUE(WaitUntilGone(session, "C:\\START SAMMEL")) << session.Screen();
+  session.Type("q");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Screen();
+  EXPECT_EQ(kit_test::UpperCaseTree(drive_d + "/SAMMEL"), kit_test::kSampleInstalledFiles);
+  EXPECT_EQ(ReadFile(drive_c + "/SAMMEL.dat"), kit_test::kSampleMenuData);
+  EXPECT_EQ(ReadFile(drive_c + "/SAMMEL.txt"), ReadFile(medium + "/info.txt"));
 }
 
 TEST_F(MediumRoad, TheMenuLaunchesAProgramAndShowsAndPrintsTheOverview) {

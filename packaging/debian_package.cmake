@@ -27,8 +27,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German DOS text-mode installer and start 
 set(CPACK_PACKAGE_DESCRIPTION
 "sammeldisk-install installs the programs of a collection from its medium and builds a start
 menu for them, sammeldisk-start. Both run in a terminal exactly as they look on DOS, with DOS
-drives mapped to host directories. sammeldisk-catalog and sammeldisk-pack make collections,
-and a sample medium is in /usr/share/sammeldisk/medium.")
+drives mapped to host directories. sammeldisk-catalog, sammeldisk-pack, sammeldisk-dostext
+and sammeldisk-medium make collections and their diskettes, and a sample medium is in
+/usr/share/sammeldisk/medium.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -36,4 +37,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the Sammeldisk developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# sammeldisk-medium image writes the diskette's file system with mtools.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS mtools)
 include(CPack)

@@ -20,7 +20,7 @@ constexpr host::ProgramUsage kUsage = {
     "check [--target dos|host] FOLDER\nimage [--target dos|host] [--size 720|1200|1440|2880] FOLDER DISK.IMG",
     "Checks a collection's medium folder for what would fail at the user, and makes a diskette image of it.",
     kOwnOptions,
-    "  --target   the system the medium is for: dos or host (found from its archives when not given)\n"
+    "  --target   the system the medium is for: dos or host (when not given: host if its smenue.exe is a host program, else dos)\n"
     "  --size     the diskette's size in KB (1440 when not given)\n",
 };
 

@@ -103,6 +103,11 @@ class MediumRoad : public ::testing::Test {
     session.Type("\x1b[B");
     EXPECT_EQ(InstallHighlighted(session), 0);
     ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(BuildTheStartMenuAndQuit(session));
+  }
+
+  // I and J build the start menu; the key after its command line, then Q.
+  static void BuildTheStartMenuAndQuit(PtySession& session) {
     session.Type("i");
     ASSERT_TRUE(session.WaitFor("Start-Menü installieren (J/N)")) << session.Screen();
     session.Type("j");
@@ -150,14 +155,7 @@ TEST_F(MediumRoad, InstallsEveryProgramAsTheDosProgramsDo) {
     EXPECT_EQ(InstallHighlighted(session), 0);
   }
   ASSERT_FALSE(HasFailure());
-  session.Type("i");
-  ASSERT_TRUE(session.WaitFor("Start-Menü installieren (J/N)")) << session.Screen();
-  session.Type("j");
-  ASSERT_TRUE(session.WaitFor("C:\\START SAMMEL")) << session.Screen();
-  session.Type(" ");
-  ASSERT_TRUE(WaitUntilGone(session, "C:\\START SAMMEL")) << session.Screen();
-  session.Type("q");
-  EXPECT_EQ(session.WaitForExit(), 0) << session.Screen();
+  ASSERT_NO_FATAL_FAILURE(BuildTheStartMenuAndQuit(session));
   EXPECT_EQ(kit_test::UpperCaseTree(drive_d + "/SAMMEL"), kit_test::kSampleInstalledFiles);
   EXPECT_EQ(ReadFile(drive_c + "/SAMMEL.dat"), kit_test::kSampleMenuData);
   EXPECT_EQ(ReadFile(drive_c + "/SAMMEL.txt"), ReadFile(medium + "/info.txt"));

@@ -193,7 +193,6 @@ std::string TerminalWriter::MoveAlongRow(int from0, int to0, int row0, int colou
 }
 
 std::string TerminalWriter::Move(int column0, int row0, int colours) const {
-  if (caret_known_ && caret_row_ == row0 && caret_column_ == column0) return std::string();
   std::string move = "\x1b[";
   if (row0 > 0 || column0 > 0) AppendNumber(move, row0 + 1);
   if (column0 > 0) {
@@ -220,6 +219,7 @@ void TerminalWriter::PlaceCaret(int column0, int row0) {
 }
 
 void TerminalWriter::MoveTo(int column0, int row0) {
+  if (CaretIsAt(column0, row0)) return;
   frame_ += Move(column0, row0, attribute_known_ ? attribute_ : -1);
   PlaceCaret(column0, row0);
 }
@@ -227,6 +227,10 @@ void TerminalWriter::MoveTo(int column0, int row0) {
 void TerminalWriter::MoveAndSetAttribute(int column0, int row0, uint8_t attribute) {
   if (attribute_known_ && attribute == attribute_) {
     MoveTo(column0, row0);
+    return;
+  }
+  if (CaretIsAt(column0, row0)) {
+    SetAttribute(attribute);
     return;
   }
   // The colours are sent either way; sent first, they let the move cross cells in the new ones.
@@ -333,6 +337,20 @@ bool TerminalWriter::MayClear(const host::ScreenModel& model) const {
   for (const Cell& cell : shadow_)
     if (!cell.known) return false;
   return CommonBlank(model) >= 0;
+}
+
+// Bounds for a way of building the frame, to skip one that cannot be the shortest: every
+// character but a blank goes out as at least one byte, where the terminal does not show it
+// already, and after a clear wherever it stands.
+size_t TerminalWriter::CharactersToSend(const host::ScreenModel& model, bool after_clear) const {
+  size_t count = 0;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const uint8_t ch = model.colour[i * 2];
+    if (ch == ' ') continue;
+    const Cell& shown = shadow_[i];
+    if (after_clear || !shown.known || shown.ch != ch || shown.attribute != model.colour[i * 2 + 1]) ++count;
+  }
+  return count;
 }
 
 bool TerminalWriter::ShownRowIs(const host::ScreenModel& model, int model_row0, int shown_row0) const {
@@ -480,27 +498,29 @@ void TerminalWriter::Restore(const State& state, host::ScreenModel& model) {
   attribute_ = state.attribute;
 }
 
-// Builds the frame each way that may pay, over the terminal as it is, after scrolls of moved
-// rows and after a clear, and keeps the shortest.
+// Builds the frame each way that may pay, after scrolls of moved rows, over the terminal as it
+// is and after a clear, and keeps the shortest.
 void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_caret) {
   const size_t start = frame_.size();
   Save(model, before_);
-  BuildBody(model, place_caret);
-  std::string shortest = frame_.substr(start);
-  Save(model, shortest_after_);
-  for (const bool clear : {false, true}) {
+  std::string shortest;
+  bool built = false;
+  for (const Way way : {Way::kScrolled, Way::kAsShown, Way::kCleared}) {
     Restore(before_, model);
     frame_.resize(start);
-    if (clear) {
-      if (!MayClear(model)) continue;
+    if (way == Way::kScrolled) {
+      if (!BuildScrolls(model)) continue;
+    } else if (way == Way::kAsShown) {
+      if (built && CharactersToSend(model, false) >= shortest.size()) continue;
+    } else {
+      if (!MayClear(model) || (built && CharactersToSend(model, true) + std::strlen("\x1b[2J") >= shortest.size())) continue;
       ClearTo(model);
-    } else if (!BuildScrolls(model)) {
-      continue;
     }
     BuildBody(model, place_caret);
-    if (frame_.size() - start < shortest.size()) {
+    if (!built || frame_.size() - start < shortest.size()) {
       shortest.assign(frame_, start, std::string::npos);
       Save(model, shortest_after_);
+      built = true;
     }
   }
   Restore(shortest_after_, model);

@@ -84,6 +84,7 @@ class TerminalWriter {
   void BuildFrame(host::ScreenModel& model, bool releasing);
   // The changed cells and then the caret, where it is to be placed.
   void BuildBody(host::ScreenModel& model, bool place_caret);
+  enum class Way { kScrolled, kAsShown, kCleared };
   void BuildShortestBody(host::ScreenModel& model, bool place_caret);
   void Save(const host::ScreenModel& model, State& state) const;
   void Restore(const State& state, host::ScreenModel& model);
@@ -95,6 +96,7 @@ class TerminalWriter {
   int RowCost(const host::ScreenModel& model, int row0) const;
   void Scroll(host::ScreenModel& model, int top0, int bottom0, bool up);
   bool MayClear(const host::ScreenModel& model) const;
+  size_t CharactersToSend(const host::ScreenModel& model, bool after_clear) const;
   // Clears the whole terminal in the screen's most common blank colour.
   void ClearTo(host::ScreenModel& model);
   static int TouchedCells(const host::ScreenModel& model);
@@ -103,7 +105,8 @@ class TerminalWriter {
   bool ExactlyTheScreen() const { return viewport_columns_ == 80 && viewport_rows_ == 25; }
   int VisibleColumns() const { return viewport_columns_ < 80 ? viewport_columns_ : 80; }
   int VisibleRows() const { return viewport_rows_ < 25 ? viewport_rows_ : 25; }
-  // The shortest way from the caret to a cell; it may pass over cells the terminal shows in
+  bool CaretIsAt(int column0, int row0) const { return caret_known_ && caret_row_ == row0 && caret_column_ == column0; }
+  // The shortest way from the caret to a cell elsewhere; it may pass over cells the terminal shows in
   // the colours given (-1: none).
   std::string Move(int column0, int row0, int colours) const;
   std::string MoveAlongRow(int from0, int to0, int row0, int colours) const;

@@ -11,27 +11,37 @@ namespace {
 
 constexpr uint8_t kEntries = 20;
 
-const TextView kTexts[kEntries] = {
-    Cp437("Gruß: ein freundliches Begrüßungsprogramm"),
-    Cp437("Notizblock: kurze Notizen festhalten"),
-    Cp437("Uhr: Datum und Uhrzeit"),
-    Cp437("Kalender für das ganze Jahr mit Feiertagen"),
-    Cp437("Adressbuch mit Suche und Etikettendruck"),
-    Cp437("Schach gegen den Rechner"),
-    Cp437("Rechner: die vier Grundrechenarten und Prozente"),
-    Cp437("Vokabeltrainer Englisch-Deutsch"),
-    Cp437("Haushaltsbuch: Einnahmen und Ausgaben"),
-    Cp437("Diskettenkatalog"),
-    Cp437("Textverarbeitung für Briefe"),
-    Cp437("Tetris-ähnliches Geschicklichkeitsspiel"),
-    Cp437("Zeichensatz-Editor für EGA und VGA"),
-    Cp437("Tabellenkalkulation, einfach"),
-    Cp437("Bildschirmschoner mit Sternenfeld"),
-    Cp437("Morsetrainer"),
-    Cp437("Kochbuch mit 200 Rezepten"),
-    Cp437("Stundenplan für Schüler und Lehrer"),
-    Cp437("Dateimanager mit zwei Fenstern"),
-    Cp437("Labyrinth: finde den Ausgang"),
+// Each entry text in a literal of one size, so that all of them live in one array for the
+// whole run (a view of a temporary literal would point at freed stack).
+template <uint16_t N>
+constexpr Cp437Literal<64> Entry(const Cp437Literal<N>& text) {
+  Cp437Literal<64> out;
+  out.length = text.length;
+  for (uint8_t i = 0; i < text.length; ++i) out.chars[i] = text.chars[i];
+  return out;
+}
+
+constexpr Cp437Literal<64> kTexts[kEntries] = {
+    Entry(Cp437("Gruß: ein freundliches Begrüßungsprogramm")),
+    Entry(Cp437("Notizblock: kurze Notizen festhalten")),
+    Entry(Cp437("Uhr: Datum und Uhrzeit")),
+    Entry(Cp437("Kalender für das ganze Jahr mit Feiertagen")),
+    Entry(Cp437("Adressbuch mit Suche und Etikettendruck")),
+    Entry(Cp437("Schach gegen den Rechner")),
+    Entry(Cp437("Rechner: die vier Grundrechenarten und Prozente")),
+    Entry(Cp437("Vokabeltrainer Englisch-Deutsch")),
+    Entry(Cp437("Haushaltsbuch: Einnahmen und Ausgaben")),
+    Entry(Cp437("Diskettenkatalog")),
+    Entry(Cp437("Textverarbeitung für Briefe")),
+    Entry(Cp437("Tetris-ähnliches Geschicklichkeitsspiel")),
+    Entry(Cp437("Zeichensatz-Editor für EGA und VGA")),
+    Entry(Cp437("Tabellenkalkulation, einfach")),
+    Entry(Cp437("Bildschirmschoner mit Sternenfeld")),
+    Entry(Cp437("Morsetrainer")),
+    Entry(Cp437("Kochbuch mit 200 Rezepten")),
+    Entry(Cp437("Stundenplan für Schüler und Lehrer")),
+    Entry(Cp437("Dateimanager mit zwei Fenstern")),
+    Entry(Cp437("Labyrinth: finde den Ausgang")),
 };
 
 TextView EntryText(uint8_t index) {

@@ -8,6 +8,9 @@
 
 namespace utf8 {
 
+// How many bytes Append writes for the code point.
+constexpr size_t Length(uint32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
+
 inline void Append(uint32_t code, std::string& out) {
   if (code < 0x80) {
     out += static_cast<char>(code);

@@ -46,6 +46,18 @@ constexpr int kLineEraseWorth = 4;
 constexpr int kScrollWorth = 20;
 // What a run of changed cells costs beyond its cells: a cursor move, often a colour.
 constexpr int kRunCost = 8;
+// How many bytes each character's glyph takes in UTF-8.
+struct GlyphLengths {
+  uint8_t of[256];
+  constexpr GlyphLengths() : of() {
+    for (int ch = 0; ch < 256; ++ch) of[ch] = static_cast<uint8_t>(utf8::Length(cp437::kGlyph[ch]));
+  }
+};
+constexpr GlyphLengths kGlyphLength;
+
+// The fewest bytes that take the caret from just after one cell to a later one on its row.
+size_t Crossing(int from0, int to0) { return to0 - from0 - 1 < 3 ? static_cast<size_t>(to0 - from0 - 1) : 3; }
+
 // Frames with no more changed cells than this are built one way only: neither a scroll nor a
 // clear can save much there.
 constexpr int kFewCells = 40;
@@ -339,18 +351,33 @@ bool TerminalWriter::MayClear(const host::ScreenModel& model) const {
   return CommonBlank(model) >= 0;
 }
 
-// Bounds for a way of building the frame, to skip one that cannot be the shortest: every
-// character but a blank goes out as at least one byte, where the terminal does not show it
-// already, and after a clear wherever it stands.
-size_t TerminalWriter::CharactersToSend(const host::ScreenModel& model, bool after_clear) const {
-  size_t count = 0;
-  for (int i = 0; i < kColumns * kRows; ++i) {
-    const uint8_t ch = model.colour[i * 2];
-    if (ch == ' ') continue;
-    const Cell& shown = shadow_[i];
-    if (after_clear || !shown.known || shown.ch != ch || shown.attribute != model.colour[i * 2 + 1]) ++count;
+// Bounds for two ways of building the frame, to skip one that cannot be the shortest: every
+// character but a blank that changed and that the terminal does not show already (after a
+// clear: every one) goes out as its glyph; between two of them on a row, the caret crosses the
+// cells between by sending them or by a move of three bytes; each further row costs a move of
+// two bytes or more.
+TerminalWriter::Bounds TerminalWriter::BytesToSendAtLeast(const host::ScreenModel& model) const {
+  Bounds bounds{0, std::strlen("\x1b[2J")};
+  int rows_as_shown = 0, rows_cleared = 0;
+  const int rows = VisibleRows(), columns = VisibleColumns();
+  for (int row = 0; row < rows; ++row) {
+    int last_as_shown = -1, last_cleared = -1;
+    for (int column = 0; column < columns; ++column) {
+      const int i = row * kColumns + column;
+      const uint8_t ch = model.colour[i * 2];
+      if (ch == ' ') continue;
+      const size_t glyph = kGlyphLength.of[ch];
+      bounds.cleared += glyph + (last_cleared >= 0 ? Crossing(last_cleared, column) : 0);
+      last_cleared = column;
+      const Cell& shown = shadow_[i];
+      if (!model.touched[i] || (shown.known && shown.ch == ch && shown.attribute == model.colour[i * 2 + 1])) continue;
+      bounds.as_shown += glyph + (last_as_shown >= 0 ? Crossing(last_as_shown, column) : 0);
+      last_as_shown = column;
+    }
+    if (last_as_shown >= 0 && rows_as_shown++ > 0) bounds.as_shown += 2;
+    if (last_cleared >= 0 && rows_cleared++ > 0) bounds.cleared += 2;
   }
-  return count;
+  return bounds;
 }
 
 bool TerminalWriter::ShownRowIs(const host::ScreenModel& model, int model_row0, int shown_row0) const {
@@ -502,30 +529,39 @@ void TerminalWriter::Restore(const State& state, host::ScreenModel& model) {
 // is and after a clear, and keeps the shortest.
 void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_caret) {
   const size_t start = frame_.size();
+  const Bounds at_least = BytesToSendAtLeast(model);
   Save(model, before_);
   std::string shortest;
   bool built = false;
+  bool pristine = true;  // the writer is as it was before the frame
+  bool shortest_is_current = false;  // the writer is as the shortest frame left it
   for (const Way way : {Way::kScrolled, Way::kAsShown, Way::kCleared}) {
-    Restore(before_, model);
-    frame_.resize(start);
+    if (way == Way::kAsShown && built && at_least.as_shown >= shortest.size()) continue;
+    if (way == Way::kCleared && built && at_least.cleared >= shortest.size()) continue;
+    if (!pristine) {
+      if (shortest_is_current) Save(model, shortest_after_);
+      Restore(before_, model);
+      frame_.resize(start);
+      pristine = true;
+      shortest_is_current = false;
+    }
     if (way == Way::kScrolled) {
-      if (!BuildScrolls(model)) continue;
-    } else if (way == Way::kAsShown) {
-      if (built && CharactersToSend(model, false) >= shortest.size()) continue;
-    } else {
-      if (!MayClear(model) || (built && CharactersToSend(model, true) + std::strlen("\x1b[2J") >= shortest.size())) continue;
+      if (!BuildScrolls(model)) continue;  // nothing scrolled: nothing changed
+    } else if (way == Way::kCleared) {
+      if (!MayClear(model)) continue;
       ClearTo(model);
     }
+    pristine = false;
     BuildBody(model, place_caret);
-    if (!built || frame_.size() - start < shortest.size()) {
-      shortest.assign(frame_, start, std::string::npos);
-      Save(model, shortest_after_);
-      built = true;
-    }
+    shortest_is_current = !built || frame_.size() - start < shortest.size();
+    if (shortest_is_current) shortest.assign(frame_, start, std::string::npos);
+    built = true;
   }
-  Restore(shortest_after_, model);
-  frame_.resize(start);
-  frame_ += shortest;
+  if (!shortest_is_current) {
+    Restore(shortest_after_, model);
+    frame_.resize(start);
+    frame_ += shortest;
+  }
 }
 
 void TerminalWriter::Release(host::ScreenModel& model) { ReleaseWith(model, ""); }

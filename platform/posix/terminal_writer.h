@@ -96,7 +96,11 @@ class TerminalWriter {
   int RowCost(const host::ScreenModel& model, int row0) const;
   void Scroll(host::ScreenModel& model, int top0, int bottom0, bool up);
   bool MayClear(const host::ScreenModel& model) const;
-  size_t CharactersToSend(const host::ScreenModel& model, bool after_clear) const;
+  struct Bounds {
+    size_t as_shown;
+    size_t cleared;
+  };
+  Bounds BytesToSendAtLeast(const host::ScreenModel& model) const;
   // Clears the whole terminal in the screen's most common blank colour.
   void ClearTo(host::ScreenModel& model);
   static int TouchedCells(const host::ScreenModel& model);

@@ -258,43 +258,44 @@ void TerminalWriter::MoveAndSetAttribute(int column0, int row0, uint8_t attribut
   PlaceCaret(column0, row0);
 }
 
-void TerminalWriter::BuildCells(host::ScreenModel& model) {
+void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell) {
   const int columns = viewport_columns_ < kColumns ? viewport_columns_ : kColumns;
   const int rows = viewport_rows_ < kRows ? viewport_rows_ : kRows;
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      const int index = row * kColumns + column;
-      if (!model.touched[index]) continue;
-      model.touched[index] = 0;
-      if (row >= rows || column >= columns) continue;  // off a small terminal: stays unknown
-      const uint8_t ch = model.colour[index * 2];
-      const uint8_t attribute = model.colour[index * 2 + 1];
-      Cell& shown = shadow_[index];
-      if (shown.known && shown.ch == ch && shown.attribute == attribute) continue;
-      if (abilities_.erase_in_background && ch == ' ' && !Blinks(attribute)) {
-        // A run of blanks in one colour: erased in one sequence when enough of it must change.
-        int end = column;
-        int changing = 0;
-        for (; end < columns && model.colour[(row * kColumns + end) * 2] == ' ' &&
-               model.colour[(row * kColumns + end) * 2 + 1] == attribute;
-             ++end) {
-          const Cell& cell = shadow_[row * kColumns + end];
-          if (!cell.known || cell.ch != ' ' || cell.attribute != attribute) ++changing;
-        }
-        const bool to_line_end = end == kColumns && viewport_columns_ == kColumns;
-        if (changing >= (to_line_end ? kLineEraseWorth : kCharacterEraseWorth)) {
-          EraseTo(column, row, end - column, attribute, to_line_end);
-          continue;
-        }
+  constexpr int kCells = kColumns * kRows;
+  for (int n = 0; n < kCells; ++n) {
+    const int index = first_cell + n < kCells ? first_cell + n : first_cell + n - kCells;
+    const int row = index / kColumns;
+    const int column = index % kColumns;
+    if (!model.touched[index]) continue;
+    model.touched[index] = 0;
+    if (row >= rows || column >= columns) continue;  // off a small terminal: stays unknown
+    const uint8_t ch = model.colour[index * 2];
+    const uint8_t attribute = model.colour[index * 2 + 1];
+    Cell& shown = shadow_[index];
+    if (shown.known && shown.ch == ch && shown.attribute == attribute) continue;
+    if (abilities_.erase_in_background && ch == ' ' && !Blinks(attribute)) {
+      // A run of blanks in one colour: erased in one sequence when enough of it must change.
+      int end = column;
+      int changing = 0;
+      for (; end < columns && model.colour[(row * kColumns + end) * 2] == ' ' &&
+             model.colour[(row * kColumns + end) * 2 + 1] == attribute;
+           ++end) {
+        const Cell& cell = shadow_[row * kColumns + end];
+        if (!cell.known || cell.ch != ' ' || cell.attribute != attribute) ++changing;
       }
-      MoveAndSetAttribute(column, row, attribute);
-      AppendGlyph(ch);
-      shown = Cell{ch, attribute, true};
-      if (column + 1 < viewport_columns_) {
-        ++caret_column_;
-      } else {
-        caret_known_ = false;  // at the right edge the terminal waits to wrap
+      const bool to_line_end = end == kColumns && viewport_columns_ == kColumns;
+      if (changing >= (to_line_end ? kLineEraseWorth : kCharacterEraseWorth)) {
+        EraseTo(column, row, end - column, attribute, to_line_end);
+        continue;
       }
+    }
+    MoveAndSetAttribute(column, row, attribute);
+    AppendGlyph(ch);
+    shown = Cell{ch, attribute, true};
+    if (column + 1 < viewport_columns_) {
+      ++caret_column_;
+    } else {
+      caret_known_ = false;  // at the right edge the terminal waits to wrap
     }
   }
 }
@@ -497,8 +498,8 @@ void TerminalWriter::BuildFrame(host::ScreenModel& model, bool releasing) {
   visibility_known_ = true;
 }
 
-void TerminalWriter::BuildBody(host::ScreenModel& model, bool place_caret) {
-  BuildCells(model);
+void TerminalWriter::BuildBody(host::ScreenModel& model, bool place_caret, int first_cell) {
+  BuildCells(model, first_cell);
   if (!place_caret) return;
   const int column0 = model.column - 1 < VisibleColumns() ? model.column - 1 : VisibleColumns() - 1;
   const int row0 = model.row - 1 < VisibleRows() ? model.row - 1 : VisibleRows() - 1;
@@ -525,19 +526,50 @@ void TerminalWriter::Restore(const State& state, host::ScreenModel& model) {
   attribute_ = state.attribute;
 }
 
+bool TerminalWriter::Prepare(host::ScreenModel& model, Way way) {
+  switch (way) {
+    case Way::kScrolled: return BuildScrolls(model);  // nothing scrolled: nothing changed
+    case Way::kAsShown: return true;
+    case Way::kCleared:
+      if (!MayClear(model)) return false;
+      ClearTo(model);
+      return true;
+  }
+  return false;
+}
+
+int TerminalWriter::FirstChangeInCurrentColours(const host::ScreenModel& model) const {
+  if (!attribute_known_) return 0;
+  const int rows = VisibleRows(), columns = VisibleColumns();
+  bool other_colours_before = false;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const int i = row * kColumns + column;
+      if (!model.touched[i]) continue;
+      const uint8_t* wanted = &model.colour[i * 2];
+      const Cell& shown = shadow_[i];
+      if (shown.known && shown.ch == wanted[0] && shown.attribute == wanted[1]) continue;
+      if (wanted[1] == attribute_) return other_colours_before ? i : 0;
+      other_colours_before = true;
+    }
+  }
+  return 0;
+}
+
 // Builds the frame each way that may pay, after scrolls of moved rows, over the terminal as it
-// is and after a clear, and keeps the shortest.
+// is and after a clear, and keeps the shortest. The shortest way is built once more starting
+// with the cells in the colours in effect, where those do not come first.
 void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_caret) {
   const size_t start = frame_.size();
   const Bounds at_least = BytesToSendAtLeast(model);
   Save(model, before_);
   std::string shortest;
+  Way shortest_way = Way::kAsShown;
+  int shortest_may_start_at = 0;
   bool built = false;
   bool pristine = true;  // the writer is as it was before the frame
   bool shortest_is_current = false;  // the writer is as the shortest frame left it
-  for (const Way way : {Way::kScrolled, Way::kAsShown, Way::kCleared}) {
-    if (way == Way::kAsShown && built && at_least.as_shown >= shortest.size()) continue;
-    if (way == Way::kCleared && built && at_least.cleared >= shortest.size()) continue;
+  auto build = [&](Way way, bool in_current_colours_first) {
     if (!pristine) {
       if (shortest_is_current) Save(model, shortest_after_);
       Restore(before_, model);
@@ -545,18 +577,24 @@ void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_care
       pristine = true;
       shortest_is_current = false;
     }
-    if (way == Way::kScrolled) {
-      if (!BuildScrolls(model)) continue;  // nothing scrolled: nothing changed
-    } else if (way == Way::kCleared) {
-      if (!MayClear(model)) continue;
-      ClearTo(model);
-    }
+    if (!Prepare(model, way)) return;
     pristine = false;
-    BuildBody(model, place_caret);
+    const int may_start_at = in_current_colours_first ? 0 : FirstChangeInCurrentColours(model);
+    BuildBody(model, place_caret, in_current_colours_first ? shortest_may_start_at : 0);
     shortest_is_current = !built || frame_.size() - start < shortest.size();
-    if (shortest_is_current) shortest.assign(frame_, start, std::string::npos);
+    if (shortest_is_current) {
+      shortest.assign(frame_, start, std::string::npos);
+      shortest_way = way;
+      shortest_may_start_at = may_start_at;
+    }
     built = true;
+  };
+  for (const Way way : {Way::kScrolled, Way::kAsShown, Way::kCleared}) {
+    if (way == Way::kAsShown && built && at_least.as_shown >= shortest.size()) continue;
+    if (way == Way::kCleared && built && at_least.cleared >= shortest.size()) continue;
+    build(way, false);
   }
+  if (built && shortest_may_start_at > 0) build(shortest_way, true);
   if (!shortest_is_current) {
     Restore(shortest_after_, model);
     frame_.resize(start);

@@ -82,14 +82,20 @@ class TerminalWriter {
   };
 
   void BuildFrame(host::ScreenModel& model, bool releasing);
-  // The changed cells and then the caret, where it is to be placed.
-  void BuildBody(host::ScreenModel& model, bool place_caret);
+  // The changed cells, from the cell given on and around past the last to the first, and then
+  // the caret, where it is to be placed.
+  void BuildBody(host::ScreenModel& model, bool place_caret, int first_cell = 0);
   enum class Way { kScrolled, kAsShown, kCleared };
   void BuildShortestBody(host::ScreenModel& model, bool place_caret);
+  // Scrolls or clears the terminal as the way needs; false where the way does not apply.
+  bool Prepare(host::ScreenModel& model, Way way);
+  // Where the changed cells start that are in the colours in effect, when a changed cell in other
+  // colours comes before them; else 0. Starting there saves a change of colours and back.
+  int FirstChangeInCurrentColours(const host::ScreenModel& model) const;
   void Save(const host::ScreenModel& model, State& state) const;
   void Restore(const State& state, host::ScreenModel& model);
   void ReleaseWith(host::ScreenModel& model, const char* tail);
-  void BuildCells(host::ScreenModel& model);
+  void BuildCells(host::ScreenModel& model, int first_cell);
   // Scrolls regions of the terminal where that saves sending their rows again; true if any.
   bool BuildScrolls(host::ScreenModel& model);
   bool ShownRowIs(const host::ScreenModel& model, int model_row0, int shown_row0) const;

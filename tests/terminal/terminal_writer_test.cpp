@@ -163,6 +163,53 @@ TEST_F(TerminalWriterTest, EachMoveTakesTheShortestSequence) {
   }
 }
 
+// A frame that changes a header cell and a text row: the cells in the colours in effect go out
+// first, so that the colours change once, not there and back.
+TEST_F(TerminalWriterTest, CellsInTheColoursInEffectGoOutFirst) {
+  const std::string text(50, 'b');
+  struct Case {
+    const char* name;
+    uint8_t in_effect;        // the colours the frame before ended in
+    std::string expected;
+    std::string top_down;     // the same change sent from the top, where that is longer
+  } cases[] = {
+      {"the text's colours", 0x1E, "\x1b[3H" + text + "\x1b[1;9H\x1b[30;47m2\x1b[25H",
+       "\x1b[1;9H\x1b[30;47m2\x1b[3H\x1b[93;44m" + text + "\x1b[25H"},
+      {"the header's colours", 0x70, "\x1b[1;9H2\x1b[3H\x1b[93;44m" + text + "\x1b[25H", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::ScreenReset();
+    TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
+    host::Screen().attribute = 0x1E;
+    host::ScreenClear();
+    WriteAt(1, 1, "Zeile   1", 0x70);
+    host::ScreenGoto(1, 25);
+    local.Flush(host::Screen());
+    VirtualTerminal vt;
+    vt.Replay(pty.Take());
+    WriteAt(70, 20, "p", c.in_effect);
+    host::ScreenGoto(1, 25);
+    local.Flush(host::Screen());
+    vt.Replay(pty.Take());
+
+    WriteAt(9, 1, "2", 0x70);
+    WriteAt(1, 3, text.c_str(), 0x1E);
+    host::ScreenGoto(1, 25);
+    VirtualTerminal before = vt;
+    local.Flush(host::Screen());
+    const std::string frame = pty.Take();
+    EXPECT_EQ(frame, c.expected);
+    vt.Replay(frame);
+    ExpectTerminalShowsModel(vt);
+    if (!c.top_down.empty()) {
+      before.Replay(c.top_down);
+      ExpectTerminalShowsModel(before);
+      EXPECT_LT(frame.size(), c.top_down.size());
+    }
+  }
+}
+
 TEST_F(TerminalWriterTest, CursorHidesAndComesBackVisibleOnRelease) {
   DrawSampleScreen();
   host::Screen().cursor_start = 0x20;

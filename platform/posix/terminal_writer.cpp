@@ -131,7 +131,13 @@ void TerminalWriter::StreamCharacter(uint8_t ch, uint8_t attribute) {
   caret_known_ = false;
 }
 
-void TerminalWriter::AppendGlyph(uint8_t ch) { utf8::Append(cp437::kGlyph[ch], frame_); }
+void TerminalWriter::AppendGlyph(uint8_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) {
+    frame_ += static_cast<char>(ch);  // printable ASCII is its own glyph
+  } else {
+    utf8::Append(cp437::kGlyph[ch], frame_);
+  }
+}
 
 void TerminalWriter::AppendColour(bool foreground, uint8_t colour) {
   if (true_colour_) {
@@ -259,19 +265,20 @@ void TerminalWriter::MoveAndSetAttribute(int column0, int row0, uint8_t attribut
 }
 
 void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell) {
-  const int columns = viewport_columns_ < kColumns ? viewport_columns_ : kColumns;
-  const int rows = viewport_rows_ < kRows ? viewport_rows_ : kRows;
+  const int columns = VisibleColumns();
+  const int rows = VisibleRows();
   constexpr int kCells = kColumns * kRows;
+  // From the first cell to the last, then on from the top.
   for (int n = 0; n < kCells; ++n) {
-    const int index = first_cell + n < kCells ? first_cell + n : first_cell + n - kCells;
-    const int row = index / kColumns;
-    const int column = index % kColumns;
-    if (!model.touched[index]) continue;
-    model.touched[index] = 0;
+    const int cell = first_cell + n < kCells ? first_cell + n : first_cell + n - kCells;
+    if (!model.touched[cell]) continue;
+    const int row = cell / kColumns;
+    const int column = cell % kColumns;
+    model.touched[cell] = 0;
     if (row >= rows || column >= columns) continue;  // off a small terminal: stays unknown
-    const uint8_t ch = model.colour[index * 2];
-    const uint8_t attribute = model.colour[index * 2 + 1];
-    Cell& shown = shadow_[index];
+    const uint8_t ch = model.colour[cell * 2];
+    const uint8_t attribute = model.colour[cell * 2 + 1];
+    Cell& shown = shadow_[cell];
     if (shown.known && shown.ch == ch && shown.attribute == attribute) continue;
     if (abilities_.erase_in_background && ch == ' ' && !Blinks(attribute)) {
       // A run of blanks in one colour: erased in one sequence when enough of it must change.
@@ -280,8 +287,8 @@ void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell) {
       for (; end < columns && model.colour[(row * kColumns + end) * 2] == ' ' &&
              model.colour[(row * kColumns + end) * 2 + 1] == attribute;
            ++end) {
-        const Cell& cell = shadow_[row * kColumns + end];
-        if (!cell.known || cell.ch != ' ' || cell.attribute != attribute) ++changing;
+        const Cell& blank = shadow_[row * kColumns + end];
+        if (!blank.known || blank.ch != ' ' || blank.attribute != attribute) ++changing;
       }
       const bool to_line_end = end == kColumns && viewport_columns_ == kColumns;
       if (changing >= (to_line_end ? kLineEraseWorth : kCharacterEraseWorth)) {
@@ -289,7 +296,8 @@ void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell) {
         continue;
       }
     }
-    MoveAndSetAttribute(column, row, attribute);
+    // Within a run the caret and the colours are in place already.
+    if (!CaretIsAt(column, row) || !attribute_known_ || attribute != attribute_) MoveAndSetAttribute(column, row, attribute);
     AppendGlyph(ch);
     shown = Cell{ch, attribute, true};
     if (column + 1 < viewport_columns_) {
@@ -558,43 +566,57 @@ int TerminalWriter::FirstChangeInCurrentColours(const host::ScreenModel& model) 
 
 // Builds the frame each way that may pay, after scrolls of moved rows, over the terminal as it
 // is and after a clear, and keeps the shortest. The shortest way is built once more starting
-// with the cells in the colours in effect, where those do not come first.
+// with the cells in the colours in effect, where those do not come first; from the state its
+// scrolls or clear left, kept for that.
 void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_caret) {
   const size_t start = frame_.size();
   const Bounds at_least = BytesToSendAtLeast(model);
   Save(model, before_);
   std::string shortest;
-  Way shortest_way = Way::kAsShown;
-  int shortest_may_start_at = 0;
   bool built = false;
   bool pristine = true;  // the writer is as it was before the frame
   bool shortest_is_current = false;  // the writer is as the shortest frame left it
-  auto build = [&](Way way, bool in_current_colours_first) {
-    if (!pristine) {
-      if (shortest_is_current) Save(model, shortest_after_);
-      Restore(before_, model);
-      frame_.resize(start);
-      pristine = true;
-      shortest_is_current = false;
-    }
-    if (!Prepare(model, way)) return;
-    pristine = false;
-    const int may_start_at = in_current_colours_first ? 0 : FirstChangeInCurrentColours(model);
-    BuildBody(model, place_caret, in_current_colours_first ? shortest_may_start_at : 0);
+  int shortest_way = 0;
+  size_t shortest_prepared = 0;  // the bytes of its scrolls or clear
+  int shortest_may_start_at = 0;
+  auto keep_if_shortest = [&](int way, size_t prepared, int may_start_at) {
     shortest_is_current = !built || frame_.size() - start < shortest.size();
     if (shortest_is_current) {
       shortest.assign(frame_, start, std::string::npos);
       shortest_way = way;
+      shortest_prepared = prepared;
       shortest_may_start_at = may_start_at;
     }
     built = true;
   };
-  for (const Way way : {Way::kScrolled, Way::kAsShown, Way::kCleared}) {
-    if (way == Way::kAsShown && built && at_least.as_shown >= shortest.size()) continue;
-    if (way == Way::kCleared && built && at_least.cleared >= shortest.size()) continue;
-    build(way, false);
+  auto leave = [&](const State& state) {
+    if (shortest_is_current) Save(model, shortest_after_);
+    Restore(state, model);
+    frame_.resize(start);
+    shortest_is_current = false;
+  };
+  constexpr Way kWays[] = {Way::kScrolled, Way::kAsShown, Way::kCleared};
+  for (int way = 0; way < 3; ++way) {
+    if (kWays[way] == Way::kAsShown && built && at_least.as_shown >= shortest.size()) continue;
+    if (kWays[way] == Way::kCleared && built && at_least.cleared >= shortest.size()) continue;
+    if (!pristine) {
+      leave(before_);
+      pristine = true;
+    }
+    if (!Prepare(model, kWays[way])) continue;
+    pristine = false;
+    const int may_start_at = FirstChangeInCurrentColours(model);
+    if (may_start_at > 0) Save(model, prepared_[way]);
+    const size_t prepared = frame_.size() - start;
+    BuildBody(model, place_caret);
+    keep_if_shortest(way, prepared, may_start_at);
   }
-  if (built && shortest_may_start_at > 0) build(shortest_way, true);
+  if (built && shortest_may_start_at > 0) {
+    leave(prepared_[shortest_way]);
+    frame_.append(shortest, 0, shortest_prepared);
+    BuildBody(model, place_caret, shortest_may_start_at);
+    keep_if_shortest(shortest_way, shortest_prepared, 0);
+  }
   if (!shortest_is_current) {
     Restore(shortest_after_, model);
     frame_.resize(start);

@@ -151,6 +151,8 @@ class TerminalWriter {
   bool wipe_pending_ = true;
   State before_ = {};
   State shortest_after_ = {};
+  // Each way's start, after its scrolls or clear, to build it again in another order.
+  State prepared_[3] = {};
 };
 
 }  // namespace posix

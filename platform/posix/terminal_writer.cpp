@@ -58,6 +58,20 @@ constexpr GlyphLengths kGlyphLength;
 // The fewest bytes that take the caret from just after one cell to a later one on its row.
 size_t Crossing(int from0, int to0) { return to0 - from0 - 1 < 3 ? static_cast<size_t>(to0 - from0 - 1) : 3; }
 
+// The first touched cell from one on and before another; that other where there is none. Most
+// frames touch few cells: the rest are passed eight at a time.
+int NextTouched(const host::ScreenModel& model, int from, int to) {
+  for (; from < to && from % 8 != 0; ++from)
+    if (model.touched[from]) return from;
+  for (uint64_t eight; from + 8 <= to; from += 8) {
+    std::memcpy(&eight, &model.touched[from], sizeof eight);
+    if (eight) break;
+  }
+  for (; from < to; ++from)
+    if (model.touched[from]) return from;
+  return to;
+}
+
 // Frames with no more changed cells than this are built one way only: neither a scroll nor a
 // clear can save much there.
 constexpr int kFewCells = 40;
@@ -269,9 +283,9 @@ void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell) {
   const int rows = VisibleRows();
   constexpr int kCells = kColumns * kRows;
   // From the first cell to the last, then on from the top.
-  for (int n = 0; n < kCells; ++n) {
-    const int cell = first_cell + n < kCells ? first_cell + n : first_cell + n - kCells;
-    if (!model.touched[cell]) continue;
+  const int from[2] = {first_cell, 0}, to[2] = {kCells, first_cell};
+  for (int part = 0; part < 2; ++part)
+  for (int cell = NextTouched(model, from[part], to[part]); cell < to[part]; cell = NextTouched(model, cell + 1, to[part])) {
     const int row = cell / kColumns;
     const int column = cell % kColumns;
     model.touched[cell] = 0;
@@ -546,20 +560,18 @@ bool TerminalWriter::Prepare(host::ScreenModel& model, Way way) {
   return false;
 }
 
-int TerminalWriter::FirstChangeInCurrentColours(const host::ScreenModel& model) const {
-  if (!attribute_known_) return 0;
+int TerminalWriter::FirstChangeInCurrentColours(const State& state, const host::ScreenModel& model) const {
+  if (!state.attribute_known) return 0;
   const int rows = VisibleRows(), columns = VisibleColumns();
+  const bool whole_screen = rows == kRows && columns == kColumns;
   bool other_colours_before = false;
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const int i = row * kColumns + column;
-      if (!model.touched[i]) continue;
-      const uint8_t* wanted = &model.colour[i * 2];
-      const Cell& shown = shadow_[i];
-      if (shown.known && shown.ch == wanted[0] && shown.attribute == wanted[1]) continue;
-      if (wanted[1] == attribute_) return other_colours_before ? i : 0;
-      other_colours_before = true;
-    }
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    if (!state.touched[i] || (!whole_screen && (i / kColumns >= rows || i % kColumns >= columns))) continue;
+    const uint8_t* wanted = &model.colour[i * 2];
+    const Cell& shown = state.shadow[i];
+    if (shown.known && shown.ch == wanted[0] && shown.attribute == wanted[1]) continue;
+    if (wanted[1] == state.attribute) return other_colours_before ? i : 0;
+    other_colours_before = true;
   }
   return 0;
 }
@@ -578,14 +590,12 @@ void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_care
   bool shortest_is_current = false;  // the writer is as the shortest frame left it
   int shortest_way = 0;
   size_t shortest_prepared = 0;  // the bytes of its scrolls or clear
-  int shortest_may_start_at = 0;
-  auto keep_if_shortest = [&](int way, size_t prepared, int may_start_at) {
+  auto keep_if_shortest = [&](int way, size_t prepared) {
     shortest_is_current = !built || frame_.size() - start < shortest.size();
     if (shortest_is_current) {
       shortest.assign(frame_, start, std::string::npos);
       shortest_way = way;
       shortest_prepared = prepared;
-      shortest_may_start_at = may_start_at;
     }
     built = true;
   };
@@ -605,17 +615,17 @@ void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_care
     }
     if (!Prepare(model, kWays[way])) continue;
     pristine = false;
-    const int may_start_at = FirstChangeInCurrentColours(model);
-    if (may_start_at > 0) Save(model, prepared_[way]);
+    Save(model, prepared_[way]);
     const size_t prepared = frame_.size() - start;
     BuildBody(model, place_caret);
-    keep_if_shortest(way, prepared, may_start_at);
+    keep_if_shortest(way, prepared);
   }
-  if (built && shortest_may_start_at > 0) {
+  const int may_start_at = built ? FirstChangeInCurrentColours(prepared_[shortest_way], model) : 0;
+  if (may_start_at > 0) {
     leave(prepared_[shortest_way]);
     frame_.append(shortest, 0, shortest_prepared);
-    BuildBody(model, place_caret, shortest_may_start_at);
-    keep_if_shortest(shortest_way, shortest_prepared, 0);
+    BuildBody(model, place_caret, may_start_at);
+    keep_if_shortest(shortest_way, shortest_prepared);
   }
   if (!shortest_is_current) {
     Restore(shortest_after_, model);

@@ -89,9 +89,9 @@ class TerminalWriter {
   void BuildShortestBody(host::ScreenModel& model, bool place_caret);
   // Scrolls or clears the terminal as the way needs; false where the way does not apply.
   bool Prepare(host::ScreenModel& model, Way way);
-  // Where the changed cells start that are in the colours in effect, when a changed cell in other
-  // colours comes before them; else 0. Starting there saves a change of colours and back.
-  int FirstChangeInCurrentColours(const host::ScreenModel& model) const;
+  // Where the cells to send start that are in the colours in effect, when one in other colours
+  // comes before them; else 0. Starting there saves a change of colours and back.
+  int FirstChangeInCurrentColours(const State& state, const host::ScreenModel& model) const;
   void Save(const host::ScreenModel& model, State& state) const;
   void Restore(const State& state, host::ScreenModel& model);
   void ReleaseWith(host::ScreenModel& model, const char* tail);

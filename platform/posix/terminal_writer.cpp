@@ -232,6 +232,14 @@ std::string TerminalWriter::Move(int column0, int row0, int colours) const {
     AppendNumber(move, column0 + 1);
   }
   move += 'H';
+  if (column0 > 0 && column0 <= 3) {
+    // To the row's start, and across the few cells before the column as the terminal shows them.
+    std::string start = "\x1b[";
+    if (row0 > 0) AppendNumber(start, row0 + 1);
+    start += 'H';
+    start += MoveAlongRow(0, column0, row0, colours);
+    if (start.size() < move.size()) move = start;
+  }
   if (caret_known_ && caret_row_ == row0) {
     const std::string along = MoveAlongRow(caret_column_, column0, row0, colours);
     if (along.size() < move.size()) move = along;
@@ -278,7 +286,9 @@ void TerminalWriter::MoveAndSetAttribute(int column0, int row0, uint8_t attribut
   PlaceCaret(column0, row0);
 }
 
-void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell) {
+void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell) { BuildCells(model, first_cell, CellFilter{}); }
+
+void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell, const CellFilter& filter) {
   const int columns = VisibleColumns();
   const int rows = VisibleRows();
   constexpr int kCells = kColumns * kRows;
@@ -288,6 +298,7 @@ void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell) {
   for (int cell = NextTouched(model, from[part], to[part]); cell < to[part]; cell = NextTouched(model, cell + 1, to[part])) {
     const int row = cell / kColumns;
     const int column = cell % kColumns;
+    if (!(filter.rows >> row & 1u) || (filter.attribute >= 0 && model.colour[cell * 2 + 1] != filter.attribute)) continue;
     model.touched[cell] = 0;
     if (row >= rows || column >= columns) continue;  // off a small terminal: stays unknown
     const uint8_t ch = model.colour[cell * 2];
@@ -340,10 +351,10 @@ void TerminalWriter::EraseTo(int column0, int row0, int count, uint8_t attribute
   for (int c = column0; c < column0 + count; ++c) shadow_[row0 * kColumns + c] = Cell{' ', attribute, true};
 }
 
-// The blank colour that most of the screen has, or -1 when no blank may be erased.
-int TerminalWriter::CommonBlank(const host::ScreenModel& model) const {
+// The blank colour that most of the cells given have, or -1 when no blank may be erased.
+int TerminalWriter::CommonBlank(const host::ScreenModel& model, int first_cell, int cells) const {
   int counts[256] = {};
-  for (int i = 0; i < kColumns * kRows; ++i) {
+  for (int i = first_cell; i < first_cell + cells; ++i) {
     const uint8_t attribute = model.colour[i * 2 + 1];
     if (model.colour[i * 2] == ' ' && !Blinks(attribute)) ++counts[attribute];
   }
@@ -427,12 +438,12 @@ int TerminalWriter::RowCost(const host::ScreenModel& model, int row0) const {
   return cost;
 }
 
-bool TerminalWriter::BuildScrolls(host::ScreenModel& model) {
+bool TerminalWriter::BuildScrolls(host::ScreenModel& model, PlannedScroll* plan, int* planned) {
   // A scroll moves whole terminal rows, so the DOS screen must span the terminal's width.
   if (!abilities_.scroll_region || viewport_columns_ != kColumns) return false;
   const int rows = VisibleRows();
   bool scrolled = false;
-  for (int pass = 0; pass < 4; ++pass) {
+  for (int pass = 0; pass < kMostScrolls; ++pass) {
     int best_gain = kScrollWorth, best_top = -1, best_bottom = -1;
     bool best_up = true;
     for (const bool up : {true, false}) {
@@ -460,13 +471,39 @@ bool TerminalWriter::BuildScrolls(host::ScreenModel& model) {
       }
     }
     if (best_top < 0) break;
+    if (plan) plan[(*planned)++] = PlannedScroll{best_top, best_bottom, best_up};
     Scroll(model, best_top, best_bottom, best_up);
     scrolled = true;
   }
   return scrolled;
 }
 
-void TerminalWriter::Scroll(host::ScreenModel& model, int top0, int bottom0, bool up) {
+int TerminalWriter::RowBlankColours(const host::ScreenModel& model, int row0) const {
+  return CommonBlank(model, row0 * kColumns, kColumns);
+}
+
+bool TerminalWriter::BuildScrollsIntoBlanks(host::ScreenModel& model) {
+  if (!abilities_.erase_in_background || planned_count_ == 0) return false;
+  const PlannedScroll* plan = planned_scrolls_;
+  const int planned = planned_count_;
+  // The colours may change for the scrolls: cells that need the ones in effect go first.
+  if (attribute_known_) {
+    CellFilter outside;
+    outside.attribute = attribute_;
+    for (int i = 0; i < planned; ++i)
+      for (int r = plan[i].top0; r <= plan[i].bottom0; ++r) outside.rows &= ~(1u << r);
+    BuildCells(model, 0, outside);
+  }
+  for (int i = 0; i < planned; ++i) {
+    const PlannedScroll& scroll = plan[i];
+    Scroll(model, scroll.top0, scroll.bottom0, scroll.up, RowBlankColours(model, scroll.up ? scroll.bottom0 : scroll.top0));
+  }
+  return true;
+}
+
+void TerminalWriter::Scroll(host::ScreenModel& model, int top0, int bottom0, bool up, int blank_colours) {
+  // The row that comes in is erased in the colours in effect.
+  if (blank_colours >= 0) SetAttribute(static_cast<uint8_t>(blank_colours));
   frame_ += "\x1b[";
   AppendNumber(frame_, top0 + 1);
   frame_ += ';';
@@ -483,7 +520,14 @@ void TerminalWriter::Scroll(host::ScreenModel& model, int top0, int bottom0, boo
   } else {
     std::memmove(&shadow_[(top0 + 1) * kColumns], &shadow_[top0 * kColumns], sizeof(Cell) * kColumns * (bottom0 - top0));
   }
-  for (int c = 0; c < kColumns; ++c) shadow_[incoming * kColumns + c].known = false;
+  for (int c = 0; c < kColumns; ++c) {
+    Cell& cell = shadow_[incoming * kColumns + c];
+    if (blank_colours >= 0) {
+      cell = Cell{' ', static_cast<uint8_t>(blank_colours), true};
+    } else {
+      cell.known = false;
+    }
+  }
   std::memset(&model.touched[incoming * kColumns], 1, kColumns);
 }
 
@@ -520,7 +564,12 @@ void TerminalWriter::BuildFrame(host::ScreenModel& model, bool releasing) {
   visibility_known_ = true;
 }
 
-void TerminalWriter::BuildBody(host::ScreenModel& model, bool place_caret, int first_cell) {
+void TerminalWriter::BuildBody(host::ScreenModel& model, bool place_caret, int first_cell, bool colours_in_effect_first) {
+  if (colours_in_effect_first && attribute_known_) {
+    CellFilter in_effect;
+    in_effect.attribute = attribute_;
+    BuildCells(model, first_cell, in_effect);
+  }
   BuildCells(model, first_cell);
   if (!place_caret) return;
   const int column0 = model.column - 1 < VisibleColumns() ? model.column - 1 : VisibleColumns() - 1;
@@ -550,7 +599,10 @@ void TerminalWriter::Restore(const State& state, host::ScreenModel& model) {
 
 bool TerminalWriter::Prepare(host::ScreenModel& model, Way way) {
   switch (way) {
-    case Way::kScrolled: return BuildScrolls(model);  // nothing scrolled: nothing changed
+    case Way::kScrolled:
+      planned_count_ = 0;
+      return BuildScrolls(model, planned_scrolls_, &planned_count_);  // nothing scrolled: nothing changed
+    case Way::kScrolledIntoBlanks: return BuildScrollsIntoBlanks(model);
     case Way::kAsShown: return true;
     case Way::kCleared:
       if (!MayClear(model)) return false;
@@ -574,6 +626,19 @@ int TerminalWriter::FirstChangeInCurrentColours(const State& state, const host::
     other_colours_before = true;
   }
   return 0;
+}
+
+int TerminalWriter::FirstChangeOnCaretRow(const State& state, const host::ScreenModel& model) const {
+  if (!state.caret_known || !state.attribute_known || state.caret_row >= VisibleRows()) return -1;
+  for (int column = 0; column < VisibleColumns(); ++column) {
+    const int i = state.caret_row * kColumns + column;
+    if (!state.touched[i]) continue;
+    const uint8_t* wanted = &model.colour[i * 2];
+    const Cell& shown = state.shadow[i];
+    if (shown.known && shown.ch == wanted[0] && shown.attribute == wanted[1]) continue;
+    if (wanted[1] == state.attribute) return i;
+  }
+  return -1;
 }
 
 // Builds the frame each way that may pay, after scrolls of moved rows, over the terminal as it
@@ -605,8 +670,9 @@ void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_care
     frame_.resize(start);
     shortest_is_current = false;
   };
-  constexpr Way kWays[] = {Way::kScrolled, Way::kAsShown, Way::kCleared};
-  for (int way = 0; way < 3; ++way) {
+  // The plain scrolls come first: the way into blanks takes their plan.
+  constexpr Way kWays[kWayCount] = {Way::kScrolled, Way::kScrolledIntoBlanks, Way::kAsShown, Way::kCleared};
+  for (int way = 0; way < kWayCount; ++way) {
     if (kWays[way] == Way::kAsShown && built && at_least.as_shown >= shortest.size()) continue;
     if (kWays[way] == Way::kCleared && built && at_least.cleared >= shortest.size()) continue;
     if (!pristine) {
@@ -620,12 +686,18 @@ void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_care
     BuildBody(model, place_caret);
     keep_if_shortest(way, prepared);
   }
-  const int may_start_at = built ? FirstChangeInCurrentColours(prepared_[shortest_way], model) : 0;
-  if (may_start_at > 0) {
+  auto build_again = [&](int first_cell, bool colours_in_effect_first) {
     leave(prepared_[shortest_way]);
     frame_.append(shortest, 0, shortest_prepared);
-    BuildBody(model, place_caret, may_start_at);
+    BuildBody(model, place_caret, first_cell, colours_in_effect_first);
     keep_if_shortest(shortest_way, shortest_prepared);
+  };
+  if (built) {
+    const int may_start_at = FirstChangeInCurrentColours(prepared_[shortest_way], model);
+    const int on_caret_row = FirstChangeOnCaretRow(prepared_[shortest_way], model);
+    if (may_start_at > 0) build_again(may_start_at, false);
+    // Where the caret is, and in its colours all that needs them before the rest.
+    if (on_caret_row >= 0) build_again(on_caret_row, true);
   }
   if (!shortest_is_current) {
     Restore(shortest_after_, model);

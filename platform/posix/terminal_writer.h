@@ -81,26 +81,52 @@ class TerminalWriter {
     uint8_t attribute;
   };
 
+  // Which of the changed cells a pass over them sends: those in the colours given (-1: all), on
+  // the rows whose bits are set.
+  struct CellFilter {
+    int attribute = -1;
+    uint32_t rows = ~0u;
+  };
+  // A scroll of the rows from top to bottom by one, as planned before it is sent.
+  struct PlannedScroll {
+    int top0;
+    int bottom0;
+    bool up;
+  };
+  static constexpr int kMostScrolls = 4;
+
   void BuildFrame(host::ScreenModel& model, bool releasing);
-  // The changed cells, from the cell given on and around past the last to the first, and then
-  // the caret, where it is to be placed.
-  void BuildBody(host::ScreenModel& model, bool place_caret, int first_cell = 0);
-  enum class Way { kScrolled, kAsShown, kCleared };
+  // The changed cells, from the cell given on and around past the last to the first (those in
+  // the colours in effect first, where asked), and then the caret, where it is to be placed.
+  void BuildBody(host::ScreenModel& model, bool place_caret, int first_cell = 0, bool colours_in_effect_first = false);
+  enum class Way { kScrolled, kScrolledIntoBlanks, kAsShown, kCleared };
+  static constexpr int kWayCount = 4;
   void BuildShortestBody(host::ScreenModel& model, bool place_caret);
   // Scrolls or clears the terminal as the way needs; false where the way does not apply.
   bool Prepare(host::ScreenModel& model, Way way);
   // Where the cells to send start that are in the colours in effect, when one in other colours
   // comes before them; else 0. Starting there saves a change of colours and back.
   int FirstChangeInCurrentColours(const State& state, const host::ScreenModel& model) const;
+  // The first cell to send on the caret's row in the colours in effect; -1 where there is none.
+  int FirstChangeOnCaretRow(const State& state, const host::ScreenModel& model) const;
   void Save(const host::ScreenModel& model, State& state) const;
   void Restore(const State& state, host::ScreenModel& model);
   void ReleaseWith(host::ScreenModel& model, const char* tail);
   void BuildCells(host::ScreenModel& model, int first_cell);
+  void BuildCells(host::ScreenModel& model, int first_cell, const CellFilter& filter);
   // Scrolls regions of the terminal where that saves sending their rows again; true if any.
-  bool BuildScrolls(host::ScreenModel& model);
+  // Each scroll is also written to the plan, where one is given.
+  bool BuildScrolls(host::ScreenModel& model, PlannedScroll* plan = nullptr, int* planned = nullptr);
+  // The scrolls that the way with plain scrolls sent, after the cells outside their regions that are in the colours in effect, each
+  // in the colours of the blanks of the row it brings in: on a terminal that erases in the
+  // current colours that row then comes in blank as the screen has it.
+  bool BuildScrollsIntoBlanks(host::ScreenModel& model);
+  // The most common colours of the blanks of a row that an erase may bring; -1 where none.
+  int RowBlankColours(const host::ScreenModel& model, int row0) const;
   bool ShownRowIs(const host::ScreenModel& model, int model_row0, int shown_row0) const;
   int RowCost(const host::ScreenModel& model, int row0) const;
-  void Scroll(host::ScreenModel& model, int top0, int bottom0, bool up);
+  // With blank colours given, the incoming row is erased in them; else it is unknown.
+  void Scroll(host::ScreenModel& model, int top0, int bottom0, bool up, int blank_colours = -1);
   bool MayClear(const host::ScreenModel& model) const;
   struct Bounds {
     size_t as_shown;
@@ -110,7 +136,7 @@ class TerminalWriter {
   // Clears the whole terminal in the screen's most common blank colour.
   void ClearTo(host::ScreenModel& model);
   static int TouchedCells(const host::ScreenModel& model);
-  int CommonBlank(const host::ScreenModel& model) const;
+  int CommonBlank(const host::ScreenModel& model, int first_cell = 0, int cells = 2000) const;
   void EraseTo(int column0, int row0, int count, uint8_t attribute, bool to_line_end);
   bool ExactlyTheScreen() const { return viewport_columns_ == 80 && viewport_rows_ == 25; }
   int VisibleColumns() const { return viewport_columns_ < 80 ? viewport_columns_ : 80; }
@@ -152,7 +178,10 @@ class TerminalWriter {
   State before_ = {};
   State shortest_after_ = {};
   // Each way's start, after its scrolls or clear, to build it again in another order.
-  State prepared_[3] = {};
+  State prepared_[kWayCount] = {};
+  // The scrolls of the way with plain scrolls, for the way that scrolls into blanks.
+  PlannedScroll planned_scrolls_[kMostScrolls] = {};
+  int planned_count_ = 0;
 };
 
 }  // namespace posix

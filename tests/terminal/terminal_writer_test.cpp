@@ -51,7 +51,7 @@ class TerminalWriterTest : public ::testing::Test {
     host::ScreenReset();
   }
 
-  // Compares every cell the terminal shows with the model.
+  // Compares every cell the terminal shows with the model, and the cursor, where it shows.
   void ExpectTerminalShowsModel(const VirtualTerminal& vt, bool true_colour = false) {
     for (int row = 0; row < 25; ++row) {
       for (int column = 0; column < 80; ++column) {
@@ -67,8 +67,10 @@ class TerminalWriterTest : public ::testing::Test {
         ASSERT_EQ(cell.blink, (attribute & 0x80) != 0);
       }
     }
-    EXPECT_EQ(vt.column, host::Screen().column - 1);
-    EXPECT_EQ(vt.row, host::Screen().row - 1);
+    if (!(host::Screen().cursor_start & 0x20)) {
+      EXPECT_EQ(vt.column, host::Screen().column - 1);
+      EXPECT_EQ(vt.row, host::Screen().row - 1);
+    }
     EXPECT_TRUE(vt.errors.empty()) << vt.errors.front();
   }
 
@@ -141,6 +143,7 @@ TEST_F(TerminalWriterTest, EachMoveTakesTheShortestSequence) {
       {50, 7, 1, 8, 0x17, "\x1b[7;50Ha\r\nb"},           // the next row's start
       {50, 7, 3, 8, 0x17, "\x1b[7;50Ha\r\n  b"},          // near it, over cells it shows
       {50, 7, 9, 8, 0x17, "\x1b[7;50Ha\x1b[8;9Hb"},      // further: no shorter than the place itself
+      {50, 7, 2, 12, 0x17, "\x1b[7;50Ha\x1b[12H b"},    // elsewhere next to a row's start: over the cell
       {50, 7, 1, 12, 0x17, "\x1b[7;50Ha\x1b[12Hb"},       // elsewhere: no column 1 given
       {1, 1, 50, 7, 0x17, "\x1b[Ha\x1b[7;50Hb"},          // home: no place given at all
   };
@@ -547,6 +550,44 @@ TEST_F(TerminalWriterTest, RowsMovedByOneGoOutAsAScrollOfTheirRegion) {
       EXPECT_EQ(vt.scrolls, 0);
     }
   }
+}
+
+// The viewer's text moves up a line, its new line coming in over blanks in other colours, and
+// then a new page: on a terminal that erases and scrolls in the colours in effect.
+TEST_F(TerminalWriterTest, ARowScrolledInComesBlankInItsColoursAndThePageGoesOnFromTheCaret) {
+  writer.SetAbilities(TerminalWriter::Abilities{true, true});
+  host::Screen().cursor_start = 0x20;  // the viewer hides the cursor: the caret stays where it wrote
+  DrawPage(0x1E, 1, 0);
+  writer.Flush(host::Screen());
+  VirtualTerminal vt;
+  vt.Replay(pty.Take());
+  WriteAt(9, 1, "1", 0x70);  // the line number: the header's colours are in effect
+  writer.Flush(host::Screen());
+  vt.Replay(pty.Take());
+
+  // The cells outside the region in the colours in effect, then the blanks' colours for the
+  // row the scroll brings in: of that row only its text is sent.
+  WriteAt(9, 1, "2", 0x70);
+  host::ScreenScrollUp(0x10, 1, 0, 23, 79);
+  const std::string line = "24 und Lernprogramme fuer jeden";
+  WriteAt(1, 24, line.c_str(), 0x1E);
+  writer.Flush(host::Screen());
+  const std::string scroll = pty.Take();
+  EXPECT_EQ(scroll, "\x1b[D2\x1b[44m\x1b[2;24r\x1b[24H\x1b" "D\x1b[r\x1b[24H\x1b[93m" + line);
+  vt.Replay(scroll);
+  ExpectTerminalShowsModel(vt);
+
+  // A new page: from the caret's row, the text's colours first, the header's last.
+  DrawPage(0x1E, 40, 0);
+  writer.Flush(host::Screen());
+  const std::string page = pty.Take();
+  vt.Replay(page);
+  ExpectTerminalShowsModel(vt);
+  EXPECT_EQ(page.rfind("\r" + std::string(1, static_cast<char>(host::CellChar(1, 24))), 0), 0u) << page.substr(0, 40);
+  const std::string header = "\x1b[1;9H\x1b[30;47mK";
+  ASSERT_GE(page.size(), header.size());
+  EXPECT_EQ(page.substr(page.size() - header.size()), header);
+  EXPECT_EQ(vt.scrolls, 1);
 }
 
 TEST_F(TerminalWriterTest, TextBeforeThePlacementGoesOutAsPlainLines) {

@@ -48,9 +48,23 @@ void ForEachEndSignal(Action action) {
   for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) action(n);
 }
 
+// A frame goes out whole. A terminal slow to take it holds the write up, and a signal there
+// would restore the terminal (or stop the program) in the middle of the frame: with a scrolling
+// region still set, a sequence half sent, the shell's prompt somewhere inside the screen. So
+// every signal waits until the terminal has the last byte.
+TerminalWriter::Sink WholeFrames(TerminalWriter::Sink sink) {
+  return [sink = std::move(sink)](const char* data, size_t size) {
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    sink(data, size);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+  };
+}
+
 // The layer's one instance. The signal handlers use only the plain fields below it.
 struct Session {
-  TerminalWriter writer{TerminalWriter::FileSink(kOutput)};
+  TerminalWriter writer{WholeFrames(TerminalWriter::FileSink(kOutput))};
   KeyDecoder decoder;
   bool input_ended = false;
   bool started = false;

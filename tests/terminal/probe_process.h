@@ -140,6 +140,11 @@ class ProbeProcess {
     return pid_ > 0;
   }
 
+  // While paused, nothing is read from the terminal: a slow terminal, whose buffer fills until
+  // the probe's writes wait.
+  void PauseReading() { reading_paused_ = true; }
+  void ResumeReading() { reading_paused_ = false; }
+
   void Type(const std::string& bytes) {
     ssize_t ignored = write(input_, bytes.data(), bytes.size());
     (void)ignored;
@@ -222,7 +227,7 @@ class ProbeProcess {
     char buffer[4096];
     bool terminal_open = true, errors_open = true;
     while (!stop_ && (terminal_open || errors_open)) {
-      pollfd p[2] = {{terminal_open ? terminal_ : -1, POLLIN, 0}, {errors_open ? errors_ : -1, POLLIN, 0}};
+      pollfd p[2] = {{terminal_open && !reading_paused_ ? terminal_ : -1, POLLIN, 0}, {errors_open ? errors_ : -1, POLLIN, 0}};
       if (poll(p, 2, 20) <= 0) continue;
       for (int i = 0; i < 2; ++i) {
         if (!p[i].revents) continue;
@@ -258,6 +263,7 @@ class ProbeProcess {
   int input_ = -1;
   std::thread reader_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> reading_paused_{false};
   std::mutex mutex_;
   std::string output_;
   std::string error_text_;

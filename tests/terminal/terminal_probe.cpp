@@ -3,6 +3,8 @@
 // pretend child that reads one line; r runs a real one that sleeps two seconds; x exits with 7. "usage": writes a line and exits with 1.
 // "sound": a bell character and two tones. "work": a screen replaced at once, then a long
 // stretch of file work without a wait (WORKED on standard error after it), then a key.
+// "scrolling": frames that each scroll a region, one after another without a wait, until a
+// signal ends the probe.
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -11,6 +13,7 @@
 #include "platform/host/file_activity.h"
 #include "platform/platform.h"
 #include "platform/posix/terminal_session.h"
+#include "tests/terminal/scrolling_screen.h"
 
 namespace {
 
@@ -45,7 +48,28 @@ void RealChild() {
   Report("BACK\n");
 }
 
+void DrawScrollingRow(unsigned frame, int row0) {
+  const std::string text = terminal_test::ScrollingRow(frame, row0);
+  for (int column = 0; column < 80; ++column) {
+    const uint16_t offset = static_cast<uint16_t>((row0 * 80 + column) * 2);
+    platform::VideoWrite(platform::VideoBuffer::kColour, offset, static_cast<uint8_t>(text[column]));
+    platform::VideoWrite(platform::VideoBuffer::kColour, offset + 1, row0 == 0 ? 0x70 : 0x1E);
+  }
+}
+
+[[noreturn]] void Scroll() {
+  platform::ConsoleClear();
+  for (int row0 = 0; row0 < 25; ++row0) DrawScrollingRow(0, row0);
+  for (unsigned frame = 1;; ++frame) {
+    posix::FlushScreen();
+    platform::BiosScrollUp(0x1E, 1, 0, 24, 79);
+    DrawScrollingRow(frame, 24);
+    DrawScrollingRow(frame, 0);
+  }
+}
+
 void Probe() {
+  if (strcmp(mode, "scrolling") == 0) Scroll();
   if (strcmp(mode, "sound") == 0) {
     platform::ConsoleClear();
     platform::ConsoleWrite(7);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/terminal/probe_process.h"
+#include "tests/terminal/scrolling_screen.h"
 #include "tests/terminal/virtual_terminal.h"
 
 namespace {
@@ -75,6 +76,45 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
                                            EndSignal{"cpu_limit", SIGXCPU, 1000 + SIGXCPU},
                                            EndSignal{"bad_system_call", SIGSYS, 1000 + SIGSYS}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal slow to take the output holds the probe up in the middle of a frame that scrolls
+// a region. A signal then must not cut the frame: the restore comes after all of it, so the
+// shell gets one whole screen, no region left set and no sequence left half sent.
+TEST(TerminalSession, ASignalWhileAFrameIsHeldUpComesAfterTheWholeFrame) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGTSTP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    ProbeProcess probe;
+    ASSERT_TRUE(probe.StartOnPty("scrolling"));
+    ASSERT_TRUE(ProbeProcess::WaitUntil([&] { return probe.Output().size() > 10000; }));
+    probe.PauseReading();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    probe.Signal(signal_number);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    probe.ResumeReading();
+    if (signal_number == SIGTSTP) {
+      ASSERT_TRUE(probe.WaitForStop());
+      EXPECT_TRUE(ProbeProcess::WaitUntil([&] { return EndsWith(probe.Output(), kRestore); }));
+    } else {
+      EXPECT_EQ(probe.WaitForExit(), 128 + signal_number);
+      EXPECT_TRUE(EndsWith(probe.Output(), kRestore + "\r\n"));
+    }
+    VirtualTerminal vt;
+    vt.Replay(probe.Output());
+    EXPECT_TRUE(vt.errors.empty()) << vt.errors.front();
+    EXPECT_TRUE(vt.WholeScreenScrolls());
+    EXPECT_TRUE(vt.cursor_visible);
+    std::string header;
+    for (int column = 0; column < 80; ++column) header += static_cast<char>(vt.At(column, 0).glyph);
+    unsigned frame = 0;
+    ASSERT_EQ(sscanf(header.c_str(), "Bild %u", &frame), 1) << header;
+    for (int row = 0; row < 25; ++row) {
+      const std::string expected = terminal_test::ScrollingRow(frame, row);
+      for (int column = 0; column < 80; ++column)
+        ASSERT_EQ(vt.At(column, row).glyph, static_cast<char32_t>(expected[column]))
+            << "column " << column + 1 << " row " << row + 1 << " of frame " << frame;
+    }
+  }
+}
 
 // A file grown past its size limit is a short write, as on a full disk: the signal of the
 // limit must not end the program.

@@ -27,6 +27,8 @@ class VirtualTerminal {
   }
 
   const VtCell& At(int column0, int row0) const { return cells_[row0 * columns_ + column0]; }
+  // Whether the scrolling region is the whole screen, as a shell expects it.
+  bool WholeScreenScrolls() const { return top_ == 0 && bottom_ == rows_ - 1; }
   int column = 0;
   int row = 0;
   bool cursor_visible = true;

@@ -1,6 +1,10 @@
 // The DOS file calls: handles, reading and writing, error codes, modes of new files.
 #include <errno.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -196,15 +200,53 @@ TEST_F(DosFiles, HostErrorsMapToDosCodes) {
   for (const auto& c : cases) EXPECT_EQ(host::DosErrorFromErrno(c.error), c.code) << c.error;
 }
 
+// The codes that the calls give as a user who owns nothing here: root may open any file, so
+// as root they run in a child that drops to "nobody", where the tree is open to everyone but
+// the file under test.
+std::vector<int> AsUnprivileged(const fs::path& root, const std::function<std::vector<int>()>& calls) {
+  if (geteuid() != 0) return calls();
+  fs::permissions(root, fs::perms(0755));
+  int results[2];
+  if (pipe(results) != 0) return {};
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(results[0]);
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+    const std::vector<int> codes = calls();
+    const ssize_t size = static_cast<ssize_t>(codes.size() * sizeof(int));
+    _exit(write(results[1], codes.data(), static_cast<size_t>(size)) == size ? 0 : 3);
+  }
+  close(results[1]);
+  std::vector<int> codes;
+  int code;
+  while (read(results[0], &code, sizeof code) == static_cast<ssize_t>(sizeof code)) codes.push_back(code);
+  close(results[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not drop to nobody";
+  return codes;
+}
+
 TEST_F(DosFiles, PermissionDeniedIsFive) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may open any file";
   Write("c/LOCKED.TXT", "x");
-  fs::permissions(Path("c/LOCKED.TXT"), fs::perms::none);
-  FileHandle handle;
-  EXPECT_EQ(DosOpen(Dos("LOCKED.TXT"), AccessMode::kRead, handle), 5);
-  EXPECT_EQ(DosCreate(Dos("LOCKED.TXT"), handle), 5);
   Write("c/LOCKED.$$$", "new");
-  EXPECT_EQ(platform::DosReplaceFile(Dos("LOCKED.$$$"), Dos("LOCKED.TXT")), 5);
+  fs::permissions(Path("c"), fs::perms::all);
+  fs::permissions(Path("c/LOCKED.$$$"), fs::perms::all);
+  fs::permissions(Path("c/LOCKED.TXT"), fs::perms::none);
+  const std::vector<int> codes = AsUnprivileged(Path(""), [] {
+    FileHandle handle;
+    return std::vector<int>{DosOpen(Dos("LOCKED.TXT"), AccessMode::kRead, handle),
+                            DosCreate(Dos("LOCKED.TXT"), handle),
+                            platform::DosReplaceFile(Dos("LOCKED.$$$"), Dos("LOCKED.TXT")),
+                            DosOpen(Dos("LOCKED.$$$"), AccessMode::kRead, handle)};
+  });
+  // Open, create and replace are refused; the file beside, open to all, still opens.
+  EXPECT_EQ(codes, (std::vector<int>{5, 5, 5, 0}));
+  EXPECT_EQ(Read("c/LOCKED.$$$"), "new");
 }
 
 TEST_F(DosFiles, TheHandleTableIsFixedAndAFullOneTruncatesNothing) {

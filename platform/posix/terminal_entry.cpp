@@ -19,6 +19,13 @@ bool HasString(const char* name) {
 
 bool HasFlag(const char* name) { return tigetflag(name) > 0; }
 
+// The writer places the cursor with ANSI's sequence; a terminal that places it otherwise (a
+// VT52) would show the whole screen as stray text.
+bool PlacesTheCursorAsAnsi() {
+  const char* placed = tiparm(tigetstr("cup"), 4, 9);
+  return placed && strncmp(placed, "\x1b[5;10H", 7) == 0;
+}
+
 // "UTF-8", "utf8", "UTF_8": all the same set.
 bool IsUtf8(std::string codeset) {
   std::string plain;
@@ -76,12 +83,18 @@ bool ReadTerminalEntry(int fd, TerminalWriter::Abilities& abilities, std::string
     return false;
   }
   const bool usable = HasString("cup") && !HasFlag("hc") && !HasFlag("gn");
+  const bool ansi = usable && PlacesTheCursorAsAnsi();
   abilities.erase_in_background = HasFlag("bce") && HasString("ech") && HasString("el") && HasString("ed");
   abilities.scroll_region = HasString("csr") && HasString("ind") && HasString("ri");
   del_curterm(cur_term);
   if (!usable) {
     problem = std::string("the terminal TERM=") + type +
               " cannot place the cursor; run the program in a terminal such as xterm";
+    return false;
+  }
+  if (!ansi) {
+    problem = std::string("the terminal TERM=") + type +
+              " does not take the ANSI sequences that the screen is drawn with; run the program in a terminal such as xterm";
     return false;
   }
   return LocaleIsUtf8(problem);

@@ -309,6 +309,8 @@ TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
       {"dumb", {{"TERM", "dumb"}}, true, "terminal_probe: the terminal TERM=dumb cannot place the cursor"},
       {"no TERM", {{"TERM", nullptr}}, true, "terminal_probe: TERM is not set"},
       {"unknown TERM", {{"TERM", "kein-terminal"}}, true, "terminal_probe: the terminal type TERM=kein-terminal is unknown"},
+      // It places the cursor, but not with the sequences the screen is sent in.
+      {"VT52", {{"TERM", "vt52"}}, true, "terminal_probe: the terminal TERM=vt52 does not take the ANSI sequences"},
       {"LC_ALL", {{"LC_ALL", "de_DE.ISO-8859-1"}}, true,
        "terminal_probe: LC_ALL=de_DE.ISO-8859-1 names the character set ISO-8859-1, but the screen is sent in UTF-8; "
        "set LC_ALL to a UTF-8 locale"},

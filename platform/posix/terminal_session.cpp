@@ -464,6 +464,11 @@ void CheckTerminal() {
     S().writer.SetAbilities(abilities);
     return;
   }
+  // A notice left without its line end ends there, so that the message starts a line of its own.
+  if (host::Screen().column != 1) {
+    S().writer.StreamCharacter('\r', host::Screen().attribute);
+    S().writer.StreamCharacter('\n', host::Screen().attribute);
+  }
   S().writer.ReleaseStream();
   taken = 0;
   RestoreMode();

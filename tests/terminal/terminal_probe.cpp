@@ -3,6 +3,7 @@
 // pretend child that reads one line; r runs a real one that sleeps two seconds; x exits with 7. "usage": writes a line and exits with 1.
 // "sound": a bell character and two tones. "work": a screen replaced at once, then a long
 // stretch of file work without a wait (WORKED on standard error after it), then a key.
+// "notice": a notice without a line end, then the screen cleared.
 // "scrolling": frames that each scroll a region, one after another without a wait, until a
 // signal ends the probe.
 #include <stdio.h>
@@ -100,6 +101,11 @@ void Probe() {
     timespec pause{0, 500000000};
     nanosleep(&pause, nullptr);
     platform::KeyRead();
+    platform::Exit(0);
+  }
+  if (strcmp(mode, "notice") == 0) {
+    Write("Einen Moment...");
+    platform::ConsoleClear();
     platform::Exit(0);
   }
   if (strcmp(mode, "usage") == 0) {

@@ -339,6 +339,12 @@ TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
   ASSERT_TRUE(usage.StartOnPipes("usage", ""));
   EXPECT_EQ(usage.WaitForExit(), 1);
   EXPECT_EQ(usage.Output(), "Aufruf: probe Datei\r\n" + kRestore);
+  // A notice left without its line end gets one, so that the message starts a line of its own.
+  ProbeProcess notice;
+  notice.environment = {{"TERM", "dumb"}};
+  ASSERT_TRUE(notice.StartOnPipes("notice", "", true));
+  EXPECT_EQ(notice.WaitForExit(), 1);
+  EXPECT_EQ(notice.Output(), "Einen Moment...\r\n" + kRestore);
 }
 
 // The probe works for 200 ms without a wait after drawing its box, then pauses half a second

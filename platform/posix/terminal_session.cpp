@@ -51,11 +51,13 @@ void ForEachEndSignal(Action action) {
 // A frame goes out whole. A terminal slow to take it holds the write up, and a signal there
 // would restore the terminal (or stop the program) in the middle of the frame: with a scrolling
 // region still set, a sequence half sent, the shell's prompt somewhere inside the screen. So
-// every signal waits until the terminal has the last byte.
+// every signal waits until the terminal has the last byte. All but the one that stops a
+// program writing from the background: blocked, it would let the write through.
 TerminalWriter::Sink WholeFrames(TerminalWriter::Sink sink) {
   return [sink = std::move(sink)](const char* data, size_t size) {
     sigset_t all, previous;
     sigfillset(&all);
+    sigdelset(&all, SIGTTOU);
     sigprocmask(SIG_BLOCK, &all, &previous);
     sink(data, size);
     sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -1,6 +1,7 @@
 // A file that replaces another is written beside it under a name of its own and put in place
 // only when it is complete: a copy or a write that fails leaves the old file as it was, and
-// nothing of the new one behind.
+// nothing of the new one behind. The partial file is always one that did not exist before, so
+// a file of the user's that happens to have its name is never overwritten or removed.
 #pragma once
 #include <stdint.h>
 
@@ -9,15 +10,22 @@
 
 struct FileReplacement {
   Text255 final_name;
-  // The final name's directory, its first eight characters up to the dot, and ".$$$".
   Text255 partial_name;
   platform::FileHandle handle = 0;
   bool open = false;
+  // The partial file is ours: made by BeginReplacement and not yet put in place or removed.
+  bool created = false;
 };
 
-// Names the partial file for final_name; an 8.3 name in the same directory.
-Text255 PartialFileName(TextView final_name);
-// Creates the partial file beside final_name. Returns the DOS code of the create.
+// How many partial names are tried before the replacement gives up.
+inline constexpr uint8_t kPartialNameTries = 10;
+
+// The partial name of try 0 to kPartialNameTries - 1 for final_name: an 8.3 name in the same
+// directory, the final name's first eight characters up to the dot with ".$$$", then ".$$0",
+// ".$$1" and so on; never the final name's own extension.
+Text255 PartialFileName(TextView final_name, uint8_t attempt);
+// Creates the partial file beside final_name under the first of its partial names that is free.
+// Returns the DOS code of the create: 80 when every partial name is taken.
 uint16_t BeginReplacement(FileReplacement& file, TextView final_name);
 // Closes the partial file; on failure it is removed. Returns the DOS code of the close.
 uint16_t CloseReplacement(FileReplacement& file);

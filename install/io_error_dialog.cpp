@@ -20,6 +20,8 @@ constexpr auto kMessage12 = Cp437("Eine Datei wurde im falschen Dateimodus geöf
 constexpr auto kMessage15 = Cp437("Es wurde ein unzulässiges Laufwerk angegeben.");
 constexpr auto kMessage16 = Cp437("Ein Verzeichnis kann nicht gelöscht werden.");
 constexpr auto kMessage17 = Cp437("Der Befehl RENAME konnte nicht kopieren.");
+// DOS's "file exists": every name for the new file beside the one it replaces is taken.
+constexpr auto kMessage80 = Cp437("Die Datei existiert bereits.");
 constexpr auto kMessage100 = Cp437("Fehler beim Lesen von der Diskette/Festplatte.");
 constexpr auto kMessage101 = Cp437("Fehler beim Schreiben auf Diskette/Festplatte.");
 constexpr auto kMessage102 = Cp437("Einer Dateivariable ist keine Datei zugeordnet.");
@@ -45,12 +47,12 @@ constexpr auto kMessage255 = Cp437("Nicht mehr genug Speicher frei für die Date
 
 constexpr IoErrorText kIoErrorTable[] = {
     {2, kMessage2},     {3, kMessage3},     {4, kMessage4},     {5, kMessage5},     {6, kMessage6},
-    {12, kMessage12},   {15, kMessage15},   {16, kMessage16},   {17, kMessage17},   {100, kMessage100},
-    {101, kMessage101}, {102, kMessage102}, {103, kMessage103}, {104, kMessage104}, {105, kMessage105},
-    {106, kMessage106}, {150, kMessage150}, {151, kMessage151}, {152, kMessage152}, {153, kMessage153},
-    {154, kMessage154}, {155, kMessage155}, {156, kMessage156}, {157, kMessage157}, {158, kMessage158},
-    {159, kMessage159}, {160, kMessage160}, {161, kMessage161}, {162, kMessage162}, {254, kMessage254},
-    {255, kMessage255},
+    {12, kMessage12},   {15, kMessage15},   {16, kMessage16},   {17, kMessage17},   {80, kMessage80},
+    {100, kMessage100}, {101, kMessage101}, {102, kMessage102}, {103, kMessage103}, {104, kMessage104},
+    {105, kMessage105}, {106, kMessage106}, {150, kMessage150}, {151, kMessage151}, {152, kMessage152},
+    {153, kMessage153}, {154, kMessage154}, {155, kMessage155}, {156, kMessage156}, {157, kMessage157},
+    {158, kMessage158}, {159, kMessage159}, {160, kMessage160}, {161, kMessage161}, {162, kMessage162},
+    {254, kMessage254}, {255, kMessage255},
 };
 
 }  // namespace

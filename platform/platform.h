@@ -83,6 +83,12 @@ enum class AccessMode : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle);
 // Creates the file or truncates the one that exists.
 uint16_t DosCreate(TextView name, FileHandle& handle);
+// Creates the file only when its name is free, and leaves alone whatever has the name: 80
+// when a file or a device has it, 5 when a directory has it. On the host platforms a link or
+// a FIFO there gives 80 too, and the link is never followed (one that leads out of the drive
+// or nowhere is refused with 5, as by every call). DOS: int 21h AH=5Bh. POSIX: O_CREAT |
+// O_EXCL | O_NOFOLLOW.
+uint16_t DosCreateNew(TextView name, FileHandle& handle);
 uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done);
 // A full disk shows as done < count with result 0, as in DOS.
 uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done);

@@ -60,7 +60,8 @@ uint16_t Transfer(uint16_t ax, platform::FileHandle handle, const uint8_t* buffe
   return code;
 }
 
-// Open (3Dh with the access mode in AL) or create (3Ch, a plain file: CX 0); the handle or -1.
+// Open (3Dh with the access mode in AL) or create (3Ch, or 5Bh only when new; a plain file:
+// CX 0); the handle or -1.
 uint16_t OpenOrCreate(uint16_t ax, TextView name, platform::FileHandle& handle) {
   dos::DosName asciiz = dos::ToDosName(name);
   dos::Registers r;
@@ -110,6 +111,8 @@ uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
 }
 
 uint16_t DosCreate(TextView name, FileHandle& handle) { return OpenOrCreate(0x3C00, name, handle); }
+// Fails with 80 when the file exists, instead of truncating it.
+uint16_t DosCreateNew(TextView name, FileHandle& handle) { return OpenOrCreate(0x5B00, name, handle); }
 
 uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
   return Transfer(0x3F00, handle, buffer, count, done);

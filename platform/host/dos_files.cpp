@@ -105,6 +105,16 @@ int OpenRegularFile(DosPath& path, int flags) {
 // Checked before the host file is touched, so that a full table never truncates a file.
 bool TableFull() { return FreeSlot() < 0; }
 
+// Makes the file of a name that is free in its directory; a link, or anything else put there
+// since the check, makes it fail (EEXIST) and is not followed. A program is runnable for whoever
+// may read it (within the umask). The descriptor, or -1 with errno set.
+int CreateNewEntry(const DosPath& path) {
+  mode_t mode = IsProgramName(path.name) ? 0777 : 0666;
+  return openat(path.Directory(), path.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+uint16_t CreateError(int error) { return error == ENOSPC ? 5 : DosErrorFromErrno(error); }
+
 }  // namespace
 
 void CloseAllHandles() {
@@ -166,10 +176,29 @@ uint16_t DosCreate(TextView name, FileHandle& handle) {
     fd = host::OpenRegularFile(path, O_RDWR | O_TRUNC);
     if (fd >= 0 && host::IsProgramName(path.name)) host::MakeRunnable(fd);
   } else {
-    mode_t mode = host::IsProgramName(path.name) ? 0777 : 0666;
-    fd = openat(path.Directory(), path.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    fd = host::CreateNewEntry(path);
   }
-  if (fd < 0) return errno == ENOSPC ? 5 : host::DosErrorFromErrno(errno);
+  if (fd < 0) return host::CreateError(errno);
+  return host::Adopt(fd, false, path.drive, true, handle);
+}
+
+uint16_t DosCreateNew(TextView name, FileHandle& handle) {
+  host::NoteFileActivity();
+  handle = -1;
+  constexpr uint16_t kTaken = 80;
+  if (host::IsPrinterName(name)) return kTaken;
+  host::DosPath path;
+  if (uint16_t code = host::ResolveDosPath(name, path)) return code;
+  if (path.name.empty()) return 5;
+  if (path.Exists()) {
+    struct stat info;
+    bool directory = fstatat(path.Directory(), path.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+    return directory ? 5 : kTaken;
+  }
+  if (host::TableFull()) return 4;
+  host::BetweenCheckAndUse();
+  int fd = host::CreateNewEntry(path);
+  if (fd < 0) return errno == EEXIST ? kTaken : host::CreateError(errno);
   return host::Adopt(fd, false, path.drive, true, handle);
 }
 

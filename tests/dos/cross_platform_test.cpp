@@ -58,6 +58,8 @@ struct Scenario {
   // files that must be gone afterwards (the copied archive).
   std::vector<File> written_by_children;
   std::vector<File> gone;
+  // Files of the user's, there before the run, that must stand as they were on both sides.
+  std::vector<File> kept;
 };
 
 std::string Bytes(const std::string& path) { return kit_test::ReadFile(path); }
@@ -129,6 +131,11 @@ const Scenario kScenarios[] = {
      {"START.EXE", "SAMMEL.DAT", "SAMMEL.TXT"},
      {{'D', "SAMMEL/GRUSS/UNPACKED.TXT", "unpacked\r\n"}, {'C', "NOTIZSET.TXT", "D:\\SAMMEL\\NOTIZ\r\n"}},
      {{'D', "SAMMEL/GRUSS/GRUSS.EXE", ""}}},
+    // The user's own files at the names that new files are first written under.
+    {"install_beside_the_users_partial_files", Program::kInstall, "", Medium(),
+     {kEnter, kEnter, 'd', 'j', M, ' ', 'i', 'j', M, ' ', 'q'},
+     {"START.EXE", "SAMMEL.DAT", "SAMMEL.TXT"}, {}, {{'D', "SAMMEL/GRUSS/GRUSS.EXE", ""}},
+     {{'C', "START.$$$", "mein Start"}, {'C', "SAMMEL.$$$", "meine Sammlung"}, {'D', "SAMMEL/GRUSS/GRUSS.$$$", "mein Gruss"}}},
     {"install_start_menu_refused", Program::kInstall, "", Medium(),
      {kEnter, 'i', M, ' ', M, 'q'}},
     {"install_missing_archive", Program::kInstall, "", Medium(),
@@ -159,6 +166,7 @@ std::string DosProgram(const char* name) { return Bytes(std::string(DOS_PROGRAMS
 // The medium's start menu on both sides is the DOS one, so that C:\START.EXE compares whole.
 std::vector<File> FilesOf(const Scenario& s) {
   std::vector<File> files = s.files;
+  files.insert(files.end(), s.kept.begin(), s.kept.end());
   if (s.program == Program::kInstall) {
     files.push_back({'A', "SMENUE.EXE", DosProgram("START.EXE")});
     files.push_back({'A', "GRUSS.EXE", Bytes(std::string(DOS_RIG_PROGRAMS) + "/UNPACKS.COM")});
@@ -269,6 +277,10 @@ TEST_P(CrossPlatform, DosShowsWhatTheHostShows) {
   }
   for (const File& file : s.written_by_children) EXPECT_EQ(dos.ReadFile(file.drive, file.path), file.bytes) << file.path;
   for (const File& file : s.gone) EXPECT_FALSE(dos.Exists(file.drive, file.path)) << file.path;
+  for (const File& file : s.kept) {
+    EXPECT_EQ(dos.ReadFile(file.drive, file.path), file.bytes) << file.path;
+    EXPECT_EQ(Bytes(dosrig::FindIgnoringCase(drives.Drive(file.drive), file.path)), file.bytes) << file.path;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, CrossPlatform, ::testing::ValuesIn(kScenarios),

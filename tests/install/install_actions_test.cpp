@@ -322,19 +322,31 @@ TEST_F(InstallActions, CopyFailuresEndThroughTheDialog) {
   }
 }
 
-TEST(PartialFileName, AnEightThreeNameBesideTheFinalOne) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"C:\\start.exe", "C:\\start.$$$"},
-      {"D:\\SPIELE\\SCHACH\\SCHACH.EXE", "D:\\SPIELE\\SCHACH\\SCHACH.$$$"},
-      {"C:\\SAMMLUNGEN.dat", "C:\\SAMMLUNG.$$$"},
-      {"C:\\LIESMICH", "C:\\LIESMICH.$$$"},
-      {"A:X.TAR.GZ", "A:X.$$$"},
-      {"C:\\ALT.$$$", "C:\\ALT.$$%"},
+TEST(PartialFileName, AnEightThreeNameBesideTheFinalOneForEachTry) {
+  struct Case {
+    std::string final_name;
+    uint8_t attempt;
+    std::string partial;
   };
-  for (const auto& [final_name, partial] : cases) {
+  const Case cases[] = {
+      {"C:\\start.exe", 0, "C:\\start.$$$"},
+      {"C:\\start.exe", 1, "C:\\start.$$0"},
+      {"C:\\start.exe", 9, "C:\\start.$$8"},
+      {"D:\\SPIELE\\SCHACH\\SCHACH.EXE", 0, "D:\\SPIELE\\SCHACH\\SCHACH.$$$"},
+      {"C:\\SAMMLUNGEN.dat", 0, "C:\\SAMMLUNG.$$$"},
+      {"C:\\LIESMICH", 0, "C:\\LIESMICH.$$$"},
+      {"A:X.TAR.GZ", 0, "A:X.$$$"},
+      // Never the final name itself.
+      {"C:\\ALT.$$$", 0, "C:\\ALT.$$0"},
+      {"C:\\ALT.$$$", 9, "C:\\ALT.$$9"},
+      {"C:\\ALT.$$0", 0, "C:\\ALT.$$$"},
+      {"C:\\ALT.$$0", 1, "C:\\ALT.$$1"},
+      {"C:\\SAMMLUNGEN.$$$", 0, "C:\\SAMMLUNG.$$0"},
+  };
+  for (const Case& c : cases) {
     Text255 text;
-    install_test::Put(text, final_name);
-    EXPECT_EQ(Str(PartialFileName(text)), partial) << final_name;
+    install_test::Put(text, c.final_name);
+    EXPECT_EQ(Str(PartialFileName(text, c.attempt)), c.partial) << c.final_name << " " << int(c.attempt);
   }
 }
 

@@ -25,6 +25,7 @@ TEST_F(IoErrorDialog, LayoutAndMessageForEachCode) {
   };
   const Case cases[] = {
       {2, 17, "Es wurde eine benötigte Datei nicht gefunden."},
+      {80, 26, "Die Datei existiert bereits."},
       {101, 17, "Fehler beim Schreiben auf Diskette/Festplatte."},
       {150, 11, "Es wurde auf eine Schreibgeschützte Diskette zugegriffen."},
       {154, 11, "Prüfsummen-Fehler beim Lesen von der Diskette/Festplatte."},

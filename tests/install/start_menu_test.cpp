@@ -1,6 +1,8 @@
 // The start menu: the question, the refusal, and the files written on drive C.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "install_test_support.h"
 #include "platform/host/file_faults.h"
 #include "start/menu_data_file.h"
@@ -288,6 +290,63 @@ TEST_F(StartMenu, SecondBuildReplacesTheFirst) {
             "Dame\r\nDAME\r\nD:\\SAMMLUNG\\DAME\\\r\n"
             "\r\nLEER\r\nD:\\SAMMLUNG\\DAME\\\r\n"
             "Go \x84\r\nGO\r\nD:\\SPIELE\\GO\\\r\n");
+}
+
+// Files of the user's that have the names the new files are written under first stay as they
+// were, and the installation goes on under other names beside them.
+TEST_F(StartMenu, UsersFilesAtThePartialNamesStayAsTheyWere) {
+  headless::ScratchDrives drives("CD");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"SAMMEL\\SCHACH", "Schach", 1, "SCHACH.EXE", "SCHACH"}}));
+  drives.WriteFile("medium/SCHACH.EXE", "the archive");
+  drives.WriteFile("medium/smenue.exe", "the start menu program");
+  drives.WriteFile("medium/info.txt", "Info\r\n");
+  const std::pair<std::string, std::string> users_files[] = {
+      {"C/START.$$$", "mine 1"}, {"C/sammel.$$$", "mine 2"}, {"C/SAMMEL.$$0", "mine 3"},
+      {"D/SAMMEL/SCHACH/SCHACH.$$$", "mine 4"}};
+  for (const auto& [name, bytes] : users_files) drives.WriteFile(name, bytes);
+  static std::string archive_run;
+  archive_run.clear();
+  headless::SetChildRunner([](headless::ChildCall& call) {
+    std::ifstream in(fs::path(call.host_directory) / "SCHACH.EXE", std::ios::binary);
+    archive_run.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  drives.Start();
+  headless::Key(13);
+  ScriptInstalls({{1, "d"}});
+  headless::Keys("ij");
+  install_test::RunUntilKeysRunOut();  // at the final message
+  EXPECT_EQ(headless::Text(16, 11, 39), "DOS-Befehlszeile ein:  C:\\START SAMMEL ");
+  EXPECT_EQ(archive_run, "the archive");
+  for (const auto& [name, bytes] : users_files) EXPECT_EQ(drives.ReadFile(name), bytes) << name;
+  EXPECT_EQ(drives.ReadFile("C/start.exe"), "the start menu program");
+  EXPECT_EQ(drives.ReadFile("C/SAMMEL.txt"), "Info\r\n");
+  EXPECT_EQ(drives.ReadFile("C/SAMMEL.dat"), "S\r\nSchach\r\nSCHACH\r\nD:\\SAMMEL\\SCHACH\\\r\n");
+  EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')),
+            (std::vector<std::string>{"SAMMEL.$$0", "SAMMEL.dat", "SAMMEL.txt", "START.$$$", "sammel.$$$", "start.exe"}));
+  EXPECT_EQ(install_test::DirectoryNames(drives.Drive('D') / "SAMMEL" / "SCHACH"), std::vector<std::string>{"SCHACH.$$$"});
+}
+
+// When every name for the new file is taken, the dialog says so and nothing is touched.
+TEST_F(StartMenu, EveryPartialNameTakenEndsThroughTheDialog) {
+  headless::ScratchDrives drives("C");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
+  drives.WriteFile("medium/smenue.exe", "new");
+  drives.WriteFile("C/start.exe", "old");
+  std::vector<std::string> names = {"START.$$$", "start.exe"};
+  for (char digit = '0'; digit <= '8'; ++digit) names.push_back(std::string("START.$$") + digit);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names)
+    if (name != "start.exe") drives.WriteFile("C/" + name, "mine " + name);
+  drives.Start();
+  headless::Key(13);
+  ScriptInstalls({{1, ""}});
+  headless::Keys("ij ");
+  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 80);
+  EXPECT_EQ(headless::Text(24, 8, 31), " Geräte I/O Fehler aufgetreten ");
+  EXPECT_NE(headless::RowText(14).find("Die Datei existiert bereits."), std::string::npos) << headless::RowText(14);
+  EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), names);
+  for (const std::string& name : names)
+    EXPECT_EQ(drives.ReadFile("C/" + name), name == "start.exe" ? "old" : "mine " + name) << name;
 }
 
 // A menu that cannot be written whole leaves the one from before as it was.

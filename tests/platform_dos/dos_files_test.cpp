@@ -144,6 +144,49 @@ TEST_F(DosFiles, CreateTruncatesAndAnEmptyWriteCutsAtThePosition) {
   EXPECT_EQ(Read("c/DATA/TEXT.TXT"), "n");
 }
 
+// A new file is made only under a free name: whatever has the name stays as it was, and a
+// link there is never followed, not even one put there after the check. A link that leads out
+// of the drive or nowhere is refused, as everywhere in the layer.
+TEST_F(DosFiles, CreateNewTakesOnlyAFreeName) {
+  fs::create_directories(Path("c/ORDNER"));
+  Write("outside/file.txt", "outside");
+  fs::create_symlink(Path("c/DATA/TEXT.TXT"), Path("c/LINK.$$$"));
+  fs::create_symlink(Path("outside/planted.txt"), Path("c/DANGLE.$$$"));
+  fs::create_symlink(Path("outside/file.txt"), Path("c/AUSSEN.$$$"));
+  ASSERT_EQ(mkfifo(Path("c/ROHR.$$$").c_str(), 0600), 0);
+  FileHandle handle;
+  struct Case {
+    const char* name;
+    uint16_t code;
+  } cases[] = {
+      {"DATA\\TEXT.TXT", 80}, {"data\\text.txt", 80}, {"LINK.$$$", 80},   {"ROHR.$$$", 80},
+      {"LPT1", 80},           {"ORDNER", 5},          {"DATA\\", 5},      {"DANGLE.$$$", 5},
+      {"AUSSEN.$$$", 5},      {"NIRGENDS\\X.TXT", 3}, {"X:\\X.TXT", 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(FinishesWithoutWaiting(Path("c/ROHR.$$$"), [&] { EXPECT_EQ(platform::DosCreateNew(Dos(c.name), handle), c.code) << c.name; }));
+    EXPECT_EQ(handle, -1);
+  }
+  EXPECT_EQ(Read("c/DATA/TEXT.TXT"), "0123456789");
+  EXPECT_EQ(Names("outside"), std::vector<std::string>{"file.txt"});
+  EXPECT_EQ(Read("outside/file.txt"), "outside");
+  EXPECT_EQ(Names("c"), (std::vector<std::string>{"AUSSEN.$$$", "DANGLE.$$$", "DATA", "LINK.$$$", "ORDNER", "ROHR.$$$"}));
+
+  ASSERT_EQ(platform::DosCreateNew(Dos("DATA\\NEU.TXT"), handle), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(Put(handle, "neu", done), 0);
+  EXPECT_EQ(DosClose(handle), 0);
+  EXPECT_EQ(Read("c/DATA/NEU.TXT"), "neu");
+  EXPECT_EQ(platform::DosCreateNew(Dos("DATA\\NEU.TXT"), handle), 80);
+
+  // Another process plants a link at the free name between the check and the create.
+  host::Faults().between_check_and_use = [this] { fs::create_symlink(Path("outside/planted.txt"), Path("c/SPAET.$$$")); };
+  EXPECT_EQ(platform::DosCreateNew(Dos("SPAET.$$$"), handle), 80);
+  EXPECT_FALSE(host::Faults().between_check_and_use) << "the create came to its use";
+  EXPECT_EQ(Names("outside"), std::vector<std::string>{"file.txt"});
+}
+
 TEST_F(DosFiles, FailuresComeBackAsDosCodes) {
   fs::create_directories(Path("c/LEER"));
   FileHandle handle;

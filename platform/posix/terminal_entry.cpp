@@ -79,7 +79,10 @@ bool ReadTerminalEntry(int fd, TerminalWriter::Abilities& abilities, std::string
   }
   int error = 0;
   if (setupterm(type, fd, &error) != 0) {
-    problem = std::string("the terminal type TERM=") + type + " is unknown to terminfo";
+    // terminfo knows a printing terminal, but will not set it up.
+    problem = error == 1 ? std::string("the terminal TERM=") + type +
+                               " is a printing terminal; run the program in a terminal such as xterm"
+                         : std::string("the terminal type TERM=") + type + " is unknown to terminfo";
     return false;
   }
   const bool usable = HasString("cup") && !HasFlag("hc") && !HasFlag("gn");

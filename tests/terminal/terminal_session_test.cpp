@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -299,6 +300,15 @@ TEST(TerminalSession, KeysFromAPipeAndItsEndCountsAsAHangUp) {
 // Where the screen cannot be shown the probe says why and ends before it draws; a usage line,
 // written before anything is drawn, still goes out to a pipe.
 TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
+  // A printing terminal's entry, in a terminfo directory of the test's own.
+  char terminfo[] = "/tmp/terminal_session_terminfo.XXXXXX";
+  ASSERT_NE(mkdtemp(terminfo), nullptr);
+  const std::string source = std::string(terminfo) + "/printer.src";
+  FILE* entry = fopen(source.c_str(), "w");
+  ASSERT_NE(entry, nullptr);
+  fputs("sammel-printer|a printing terminal,\n\tam, hc, cols#80,\n", entry);
+  fclose(entry);
+  ASSERT_EQ(system(("tic -o " + std::string(terminfo) + " " + source + " 2>/dev/null").c_str()), 0);
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, const char*>> environment;
@@ -309,6 +319,8 @@ TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
       {"dumb", {{"TERM", "dumb"}}, true, "terminal_probe: the terminal TERM=dumb cannot place the cursor"},
       {"no TERM", {{"TERM", nullptr}}, true, "terminal_probe: TERM is not set"},
       {"unknown TERM", {{"TERM", "kein-terminal"}}, true, "terminal_probe: the terminal type TERM=kein-terminal is unknown"},
+      {"printing", {{"TERM", "sammel-printer"}, {"TERMINFO", terminfo}}, true,
+       "terminal_probe: the terminal TERM=sammel-printer is a printing terminal"},
       // It places the cursor, but not with the sequences the screen is sent in.
       {"VT52", {{"TERM", "vt52"}}, true, "terminal_probe: the terminal TERM=vt52 does not take the ANSI sequences"},
       {"LC_ALL", {{"LC_ALL", "de_DE.ISO-8859-1"}}, true,
@@ -327,7 +339,7 @@ TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
     EXPECT_NE(probe.Errors().find(c.message), std::string::npos) << probe.Errors();
     EXPECT_EQ(probe.Output(), kRestore) << "nothing drawn";
   }
-  for (const char* locale : {"C", "POSIX", "de_DE.UTF-8", "en_US.utf8"}) {
+  for (const char* locale : {"C", "POSIX", "de_DE.UTF-8", "en_US.utf8", "C.UTF8"}) {
     SCOPED_TRACE(locale);
     ProbeProcess probe;
     probe.environment = {{"LC_ALL", locale}};
@@ -345,6 +357,7 @@ TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
   ASSERT_TRUE(notice.StartOnPipes("notice", "", true));
   EXPECT_EQ(notice.WaitForExit(), 1);
   EXPECT_EQ(notice.Output(), "Einen Moment...\r\n" + kRestore);
+  std::filesystem::remove_all(terminfo);
 }
 
 // The probe works for 200 ms without a wait after drawing its box, then pauses half a second

@@ -31,6 +31,19 @@ void WriteBack(const char* bytes, size_t length, void* user) {
   }
 }
 
+// The cursor's visibility is a terminal property, reported only as it changes.
+int SetProperty(VTermProp property, VTermValue* value, void* user) {
+  if (property == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean;
+  return 1;
+}
+const VTermScreenCallbacks kScreenCallbacks = {nullptr, nullptr, nullptr, SetProperty, nullptr, nullptr, nullptr, nullptr};
+
+TerminalColour ColourOf(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return {};
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return {TerminalColour::kIndexed, colour.indexed.idx};
+  return {TerminalColour::kRgb, uint32_t{colour.rgb.red} << 16 | uint32_t{colour.rgb.green} << 8 | colour.rgb.blue};
+}
+
 }  // namespace
 
 PtySession::PtySession(const std::vector<std::string>& argv, const std::string& directory,
@@ -55,6 +68,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::string& 
   vterm_set_utf8(terminal_, 1);
   vterm_output_set_callback(terminal_, WriteBack, &master_);
   screen_ = vterm_obtain_screen(terminal_);
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, &cursor_visible_);
   vterm_screen_reset(screen_, 1);
 }
 
@@ -102,13 +116,45 @@ std::string PtySession::Screen() const {
   return out;
 }
 
+std::vector<TerminalCell> PtySession::Cells() const {
+  std::vector<TerminalCell> cells;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+      cells.push_back({cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ', ColourOf(cell.fg, true),
+                       ColourOf(cell.bg, false), cell.attrs.blink != 0});
+    }
+  return cells;
+}
+
+TerminalCursor PtySession::Cursor() const {
+  VTermPos position;
+  vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
+  return {position.col, position.row, cursor_visible_};
+}
+
 bool PtySession::WaitFor(const std::string& utf8_text, std::chrono::milliseconds limit) {
+  return WaitUntil([&] { return Screen().find(utf8_text) != std::string::npos; }, limit);
+}
+
+bool PtySession::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (true) {
-    if (Screen().find(utf8_text) != std::string::npos) return true;
+    if (done()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     Pump(50);
   }
+}
+
+bool PtySession::WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  auto last_output = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - last_output < quiet) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (Pump(10)) last_output = std::chrono::steady_clock::now();
+  }
+  return true;
 }
 
 int PtySession::WaitForExit(std::chrono::milliseconds limit) {

@@ -15,13 +15,22 @@
 #include "tests/dos/dosbox_rig.h"
 #include "tests/install/install_test_support.h"
 #include "tests/kit/child_process.h"
+#include "tests/support/headless_scenario.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dosrig::kMarker;
+using headless_scenario::Crlf;
+using headless_scenario::File;
+using headless_scenario::MenuData;
+using headless_scenario::Outcome;
+using headless_scenario::Overview;
+using headless_scenario::Repeat;
+using headless_scenario::operator+;
 using install_test::CatalogueBytes;
 using install_test::Slot;
+static_assert(headless_scenario::kMarker == kMarker, "the headless run and the DOS key feeder share the marker");
 
 constexpr uint16_t M = kMarker;
 constexpr uint16_t kEnter = 13;
@@ -32,20 +41,7 @@ constexpr uint16_t kPageDown = dosrig::Extended(0x51);
 constexpr uint16_t kEnd = dosrig::Extended(0x4F);
 constexpr uint16_t kF1 = dosrig::Extended(0x3B);
 
-std::vector<uint16_t> Repeat(uint16_t key, int times) { return std::vector<uint16_t>(static_cast<size_t>(times), key); }
-
-std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 enum class Program { kStart, kInstall };
-
-struct File {
-  char drive;  // 'A' is the medium
-  std::string path;
-  std::string bytes;
-};
 
 struct Scenario {
   const char* name;
@@ -64,30 +60,7 @@ struct Scenario {
 
 std::string Bytes(const std::string& path) { return kit_test::ReadFile(path); }
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
-
 // ---- The fixtures of the table -----------------------------------------------------------
-
-// The menu: a program that runs in its own directory, then enough entries to scroll.
-std::string MenuData() {
-  std::vector<std::string> lines = {"Testsammlung", "Hallo: schreibt eine Datei", "HALLO", "C:\\SPIELE\\HALLO"};
-  for (int k = 2; k <= 16; ++k) {
-    lines.push_back("Programm " + std::to_string(k));
-    lines.push_back("CMD" + std::to_string(k));
-    lines.push_back("C:\\");
-  }
-  return Crlf(lines);
-}
-
-std::string Overview(int lines) {
-  std::vector<std::string> text;
-  for (int k = 1; k <= lines; ++k) text.push_back("Zeile " + std::to_string(k) + " der \x9A" "bersicht");
-  return Crlf(text);
-}
 
 // A child that writes nothing on the screen, only a file in the directory it runs in.
 const std::string kHalloBatch = Crlf({"@ECHO OFF", "ECHO gestartet >GESTART.TXT"});
@@ -146,21 +119,6 @@ const Scenario kScenarios[] = {
 
 // ---- The two runs --------------------------------------------------------------------------
 
-struct Outcome {
-  int exit_code = 0;
-  std::vector<headless::ScreenShot> screens;  // at each marker, then the exit screen
-};
-
-headless::ScreenShot ScreenNow() {
-  headless::ScreenShot shot{{}, headless::CursorPosition(), headless::CursorShape()};
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      shot.cells.push_back(headless::Char(column, row));
-      shot.cells.push_back(headless::Attribute(column, row));
-    }
-  return shot;
-}
-
 std::string DosProgram(const char* name) { return Bytes(std::string(DOS_PROGRAMS) + "/" + name); }
 
 // The medium's start menu on both sides is the DOS one, so that C:\START.EXE compares whole.
@@ -175,23 +133,10 @@ std::vector<File> FilesOf(const Scenario& s) {
 }
 
 Outcome RunHeadless(const Scenario& s, headless::ScratchDrives& drives) {
-  headless::Reset();
-  for (const File& file : FilesOf(s))
-    drives.WriteFile((file.drive == 'A' ? fs::path("medium") : fs::path(std::string(1, file.drive))) / file.path, file.bytes);
-  drives.Start(s.program == Program::kStart ? "C" : "medium");
-  for (uint16_t word : s.keys) {
-    if (word == kMarker) headless::Marker();
-    else if (word & 0xFF) headless::Key(static_cast<uint8_t>(word));
-    else headless::Extended(static_cast<uint8_t>(word >> 8));
-  }
-  Outcome outcome;
   std::vector<std::string> args;
   if (!s.argument.empty()) args.push_back(s.argument);
-  outcome.exit_code = headless::RunProgram(s.program == Program::kStart ? StartMain : InstallMain, args);
-  EXPECT_EQ(headless::KeysLeft(), 0u) << "the host program ended before its keys did";
-  outcome.screens = headless::MarkerScreens();
-  outcome.screens.push_back(ScreenNow());
-  return outcome;
+  return headless_scenario::RunHeadless(s.program == Program::kStart ? StartMain : InstallMain, args, FilesOf(s), s.keys,
+                                        drives, s.program == Program::kStart ? "C" : "medium");
 }
 
 Outcome RunDos(const Scenario& s, dosrig::Machine& dos, dosrig::Result& result) {

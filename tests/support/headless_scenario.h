@@ -1,0 +1,101 @@
+// A program run on the headless platform from a script of keys, with the files it finds on its
+// drives, keeping the screen at each marker of the script and at its end. The menu and the
+// overview that several tables of scenarios give the start menu are here too.
+#pragma once
+#include <stdint.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless.h"
+
+namespace headless_scenario {
+
+// A script is DOS key words: a character in the low byte, or an extended key's scan code in
+// the high byte; kMarker keeps the screen as the program reads up to it.
+inline constexpr uint16_t kMarker = 0xFFFF;
+constexpr uint16_t Extended(uint8_t scan_code) { return static_cast<uint16_t>(scan_code << 8); }
+
+inline std::vector<uint16_t> Repeat(uint16_t key, int times) {
+  return std::vector<uint16_t>(static_cast<size_t>(times), key);
+}
+
+inline std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct File {
+  char drive;  // 'A' is the medium
+  std::string path;
+  std::string bytes;
+};
+
+// Where a file lies below a scratch root: the medium in medium/, drive C: in C/.
+inline std::filesystem::path PathBelowRoot(const File& file) {
+  return (file.drive == 'A' ? std::filesystem::path("medium") : std::filesystem::path(std::string(1, file.drive))) /
+         file.path;
+}
+
+inline std::string Crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+// The menu: a program that runs in its own directory, then enough entries to scroll.
+inline std::string MenuData(int entries = 16) {
+  std::vector<std::string> lines = {"Testsammlung", "Hallo: schreibt eine Datei", "HALLO", "C:\\SPIELE\\HALLO"};
+  for (int k = 2; k <= entries; ++k) {
+    lines.push_back("Programm " + std::to_string(k));
+    lines.push_back("CMD" + std::to_string(k));
+    lines.push_back("C:\\");
+  }
+  return Crlf(lines);
+}
+
+inline std::string Overview(int lines) {
+  std::vector<std::string> text;
+  for (int k = 1; k <= lines; ++k) text.push_back("Zeile " + std::to_string(k) + " der \x9A" "bersicht");
+  return Crlf(text);
+}
+
+struct Outcome {
+  int exit_code = 0;
+  std::vector<headless::ScreenShot> screens;  // at each marker, then the exit screen
+};
+
+inline headless::ScreenShot ScreenNow() {
+  headless::ScreenShot shot{{}, headless::CursorPosition(), headless::CursorShape()};
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      shot.cells.push_back(headless::Char(column, row));
+      shot.cells.push_back(headless::Attribute(column, row));
+    }
+  return shot;
+}
+
+// Runs entry from start (below the root of drives) with the files and keys given.
+inline Outcome RunHeadless(void (*entry)(), const std::vector<std::string>& args, const std::vector<File>& files,
+                           const std::vector<uint16_t>& keys, headless::ScratchDrives& drives,
+                           const std::filesystem::path& start) {
+  headless::Reset();
+  for (const File& file : files) drives.WriteFile(PathBelowRoot(file), file.bytes);
+  drives.Start(start);
+  for (uint16_t word : keys) {
+    if (word == kMarker) headless::Marker();
+    else if (word & 0xFF) headless::Key(static_cast<uint8_t>(word));
+    else headless::Extended(static_cast<uint8_t>(word >> 8));
+  }
+  Outcome outcome;
+  outcome.exit_code = headless::RunProgram(entry, args);
+  EXPECT_EQ(headless::KeysLeft(), 0u) << "the host program ended before its keys did";
+  outcome.screens = headless::MarkerScreens();
+  outcome.screens.push_back(ScreenNow());
+  return outcome;
+}
+
+}  // namespace headless_scenario

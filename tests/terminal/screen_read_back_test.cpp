@@ -2,10 +2,12 @@
 // after every key once the output is quiet, and after the exit, each cell's character, colours
 // and blink (and the cursor while the program runs) are what the headless platform's screen
 // model holds for the same keys and files. Run on a terminal that erases in the background
-// colour and on one that does not, so that both ways of writing a frame are read back.
+// colour and on one that does not, so that both ways of writing a frame are read back, and once
+// in true colour.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +70,7 @@ struct Scenario {
   const char* name;
   Program program;
   const char* term;
+  const char* colour_term;  // COLORTERM, or nullptr to unset it
   std::string argument;  // start's data file name
   std::vector<File> files;
   Keys keys;
@@ -101,10 +104,12 @@ const Keys kInstallList = Keys{kEnter, kDown, kDown, kUp, '2'} + Repeat(kDown, 1
                           Keys{kEnter, 'c', 'n', 'i', ' ', kUp, 'q'};
 
 const Scenario kScenarios[] = {
-    {"start_menu_and_viewer_on_xterm", Program::kStart, "xterm", "SAMMEL", StartFiles(), kMenuAndViewer},
-    {"start_menu_and_viewer_on_screen", Program::kStart, "screen", "SAMMEL", StartFiles(), kMenuAndViewer},
-    {"install_list_and_dialogs_on_xterm", Program::kInstall, "xterm", "", Medium(), kInstallList},
-    {"install_list_and_dialogs_on_screen", Program::kInstall, "screen", "", Medium(), kInstallList},
+    {"start_menu_and_viewer_on_xterm", Program::kStart, "xterm", nullptr, "SAMMEL", StartFiles(), kMenuAndViewer},
+    {"start_menu_and_viewer_on_screen", Program::kStart, "screen", nullptr, "SAMMEL", StartFiles(), kMenuAndViewer},
+    {"start_menu_and_viewer_in_true_colour", Program::kStart, "xterm", "truecolor", "SAMMEL", StartFiles(),
+     kMenuAndViewer},
+    {"install_list_and_dialogs_on_xterm", Program::kInstall, "xterm", nullptr, "", Medium(), kInstallList},
+    {"install_list_and_dialogs_on_screen", Program::kInstall, "screen", nullptr, "", Medium(), kInstallList},
 };
 
 // ---- The two runs --------------------------------------------------------------------------
@@ -137,13 +142,15 @@ struct TerminalRun {
     const std::string program = s.program == Program::kStart ? START_PROGRAM : INSTALL_PROGRAM;
     std::vector<std::string> argv{program};
     if (!s.argument.empty()) argv.push_back(s.argument);
-    std::vector<std::string> unset{"COMSPEC", "COLORTERM", "LC_ALL", "LC_CTYPE"};
+    std::map<std::string, std::string> environment{
+        {"DOSDRIVE_C", root / "C"}, {"DOSDRIVE_D", root / "D"}, {"DOSPRINTER", root / "printer.txt"},
+        {"XDG_DATA_HOME", root / "xdg"}, {"DOSSPEAKER", "off"}, {"TERM", s.term}, {"LANG", "C.UTF-8"}};
+    std::vector<std::string> unset{"COMSPEC", "LC_ALL", "LC_CTYPE"};
+    if (s.colour_term) environment["COLORTERM"] = s.colour_term;
+    else unset.push_back("COLORTERM");
     for (char letter = 'A'; letter <= 'Z'; ++letter)
       if (letter != 'C' && letter != 'D') unset.push_back(std::string("DOSDRIVE_") + letter);
-    return PtySession(argv, root / StartDirectory(s),
-                      {{"DOSDRIVE_C", root / "C"}, {"DOSDRIVE_D", root / "D"}, {"DOSPRINTER", root / "printer.txt"},
-                       {"XDG_DATA_HOME", root / "xdg"}, {"DOSSPEAKER", "off"}, {"TERM", s.term}, {"LANG", "C.UTF-8"}},
-                      unset);
+    return PtySession(argv, root / StartDirectory(s), environment, unset);
   }
 };
 

@@ -87,15 +87,16 @@ const Keys kMenuAndViewer = Keys{kDown, kDown, kUp, '2'} + Repeat(kDown, 21) + K
                                  kHome, kF1, ' ', kEscape, kDown, 'q'};
 
 // A medium with more programs than the list's window shows.
-std::vector<File> Medium() {
+std::vector<File> Medium(bool with_catalogue = true) {
   std::vector<install_test::Slot> slots;
   slots.push_back({"SAMMEL\\GRUSS", "Gru\xE1: ein Begr\x81\xE1ungsprogramm", 1, "GRUSS.EXE", "GRUSS"});
   for (int k = 2; k <= 20; ++k) {
     const std::string number = std::to_string(k);
     slots.push_back({"SAMMEL\\PROG" + number, "Programm " + number, 1, "PROG" + number + ".EXE", "PROG" + number});
   }
-  return {{'A', "INSTALL.DAT", install_test::CatalogueBytes("Testsammlung", slots)},
-          {'A', "INFO.TXT", Overview(20)}};
+  std::vector<File> files = {{'A', "INFO.TXT", Overview(20)}};
+  if (with_catalogue) files.push_back({'A', "INSTALL.DAT", install_test::CatalogueBytes("Testsammlung", slots)});
+  return files;
 }
 
 // The welcome screen, the list's bar and its scroll, and dialog boxes over the list: the drive
@@ -110,6 +111,13 @@ const Scenario kScenarios[] = {
      kMenuAndViewer},
     {"install_list_and_dialogs_on_xterm", Program::kInstall, "xterm", nullptr, "", Medium(), kInstallList},
     {"install_list_and_dialogs_on_screen", Program::kInstall, "screen", nullptr, "", Medium(), kInstallList},
+    // The messages: the overview missing; the introduction, then an archive that the medium lacks
+    // (a run-time error ends the installer); the catalogue missing.
+    {"start_overview_missing_on_xterm", Program::kStart, "xterm", nullptr, "OHNE", {{'C', "OHNE.DAT", MenuData()}},
+     {'u', kEscape, 'q'}},
+    {"install_introduction_and_missing_archive_on_xterm", Program::kInstall, "xterm", nullptr, "", Medium(),
+     {'h', kEnter, kEnter, 'd', 'j'}},
+    {"install_missing_catalogue_on_xterm", Program::kInstall, "xterm", nullptr, "", Medium(false), {' '}},
 };
 
 // ---- The two runs --------------------------------------------------------------------------

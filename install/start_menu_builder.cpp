@@ -65,7 +65,8 @@ constexpr auto kNoMenuProgram2 = Cp437(" SMENUE.EXE, daher ist die Erstellung ")
 constexpr auto kNoMenuProgram3 = Cp437(" eines Start-Menüs nicht möglich. ");
 constexpr TextView kNoMenuProgram[3] = {kNoMenuProgram1, kNoMenuProgram2, kNoMenuProgram3};
 
-// A first program in a root gives the menu no name: its files would be C:\.dat and C:\.txt.
+// A first program in a root, or in a directory whose name starts with a dot, gives the menu
+// no name: its files would be C:\.dat and C:\.txt.
 constexpr auto kNoMenuName1 = Cp437(" Das erste Programm dieser Ausgabe hat ");
 constexpr auto kNoMenuName2 = Cp437(" kein eigenes Verzeichnis, nach dem das ");
 constexpr auto kNoMenuName3 = Cp437(" Start-Menü benannt werden könnte. ");
@@ -144,7 +145,7 @@ Text<25> MenuName() {
   if (path.At(2) != ':') path = CompleteTargetPath(path, '?');
   Text<25> name;
   uint8_t end = 4;
-  while (end <= path.length && path.At(end) != '\\') ++end;
+  while (end <= path.length && path.At(end) != '\\' && path.At(end) != '.') ++end;
   for (uint8_t k = 4; k < end && k <= path.length; ++k) name.Append(path.At(k));
   return name;
 }

@@ -56,6 +56,9 @@ struct Scenario {
   std::vector<File> gone;
   // Files of the user's, there before the run, that must stand as they were on both sides.
   std::vector<File> kept;
+  // After the installer: the start menu as the command it showed runs it, C:\START and this
+  // argument; the same keys go on.
+  std::string then_start;
 };
 
 std::string Bytes(const std::string& path) { return kit_test::ReadFile(path); }
@@ -87,6 +90,14 @@ std::vector<File> Medium(bool with_catalogue = true) {
   return files;
 }
 
+// The medium whose first program lies in a directory with a dot in its name.
+std::vector<File> DottedMedium() {
+  std::vector<File> files = Medium(false);
+  files.push_back({'A', "INSTALL.DAT", CatalogueBytes("Neue Spiele", std::vector<Slot>{
+      {"SPIEL.NEU\\NOTIZ", "Notizblock", 2, "", "NOTIZ", "NOTIZSET ?:\\SPIEL.NEU"}})});
+  return files;
+}
+
 const Scenario kScenarios[] = {
     {"start_menu_bar_and_scroll", Program::kStart, "SAMMEL", StartFiles(),
      // The digit moves the bar as the arrow does; twelve more go past row 12.
@@ -109,6 +120,11 @@ const Scenario kScenarios[] = {
      {kEnter, kEnter, 'd', 'j', M, ' ', 'i', 'j', M, ' ', 'q'},
      {"START.EXE", "SAMMEL.DAT", "SAMMEL.TXT"}, {}, {{'D', "SAMMEL/GRUSS/GRUSS.EXE", ""}},
      {{'C', "START.$$$", "mein Start"}, {'C', "SAMMEL.$$$", "meine Sammlung"}, {'D', "SAMMEL/GRUSS/GRUSS.$$$", "mein Gruss"}}},
+    // A first directory level with a dot: the menu is named up to it, and the command shown
+    // opens the menu and its overview.
+    {"install_menu_named_up_to_the_dot", Program::kInstall, "", DottedMedium(),
+     {kEnter, kEnter, 'd', 'j', ' ', 'i', 'j', M, ' ', 'q', M, 'u', M, kEscape, 'q'},
+     {"START.EXE", "SPIEL.DAT", "SPIEL.TXT"}, {{'C', "NOTIZSET.TXT", "D:\\SPIEL.NEU\r\n"}}, {}, {}, "SPIEL"},
     {"install_start_menu_refused", Program::kInstall, "", Medium(),
      {kEnter, 'i', M, ' ', M, 'q'}},
     {"install_missing_archive", Program::kInstall, "", Medium(),
@@ -135,8 +151,9 @@ std::vector<File> FilesOf(const Scenario& s) {
 Outcome RunHeadless(const Scenario& s, headless::ScratchDrives& drives) {
   std::vector<std::string> args;
   if (!s.argument.empty()) args.push_back(s.argument);
-  return headless_scenario::RunHeadless(s.program == Program::kStart ? StartMain : InstallMain, args, FilesOf(s), s.keys,
-                                        drives, s.program == Program::kStart ? "C" : "medium");
+  std::vector<headless_scenario::ProgramRun> programs = {{s.program == Program::kStart ? StartMain : InstallMain, args}};
+  if (!s.then_start.empty()) programs.push_back({StartMain, {s.then_start}});
+  return headless_scenario::RunHeadless(programs, FilesOf(s), s.keys, drives, s.program == Program::kStart ? "C" : "medium");
 }
 
 Outcome RunDos(const Scenario& s, dosrig::Machine& dos, dosrig::Result& result) {
@@ -149,6 +166,7 @@ Outcome RunDos(const Scenario& s, dosrig::Machine& dos, dosrig::Result& result) 
     dos.WriteFile('A', "INSTALL.EXE", DosProgram("INSTALL.EXE"));
     dos.Line("A:");
     dos.Program("A:\\INSTALL.EXE");
+    if (!s.then_start.empty()) dos.Program("C:\\START " + s.then_start);
   }
   // The exit screen: a program after it asks for a key, and the marker reads the screen.
   dos.Line("R:\\WAITKEY.COM");
@@ -156,7 +174,7 @@ Outcome RunDos(const Scenario& s, dosrig::Machine& dos, dosrig::Result& result) 
   dos.Keys({kMarker});
   result = dos.Run();
   Outcome outcome;
-  outcome.exit_code = result.exit_codes.empty() ? -1 : result.exit_codes[0];
+  outcome.exit_codes = result.exit_codes;
   for (const dosrig::Screen& screen : result.screens)
     outcome.screens.push_back(headless::ScreenShot{screen.cells, {screen.cursor_column, screen.cursor_row},
                                                    {screen.cursor_start, screen.cursor_end}});
@@ -202,7 +220,7 @@ TEST_P(CrossPlatform, DosShowsWhatTheHostShows) {
   Outcome dos_outcome = RunDos(s, dos, result);
   ASSERT_TRUE(result.finished) << result.log;
 
-  EXPECT_EQ(dos_outcome.exit_code, host.exit_code);
+  EXPECT_EQ(dos_outcome.exit_codes, host.exit_codes);
   ASSERT_EQ(dos_outcome.screens.size(), host.screens.size()) << "markers reached on DOS and on the host";
   for (size_t k = 0; k < host.screens.size(); ++k) {
     SCOPED_TRACE(k + 1 == host.screens.size() ? "the exit screen" : "marker " + std::to_string(k + 1));

@@ -6,6 +6,7 @@
 #include "install_test_support.h"
 #include "platform/host/file_faults.h"
 #include "start/menu_data_file.h"
+#include "start/start_program.h"
 
 namespace {
 
@@ -92,6 +93,9 @@ TEST_F(StartMenu, MenuThatCouldNotStartIsRefused) {
       {"the first program in a root", "C:", true,
        {" Das erste Programm dieser Ausgabe hat ", " kein eigenes Verzeichnis, nach dem das ",
         " Start-Menü benannt werden könnte. "}},
+      {"the first program in a directory whose name starts with a dot", "C:\\.NEU", true,
+       {" Das erste Programm dieser Ausgabe hat ", " kein eigenes Verzeichnis, nach dem das ",
+        " Start-Menü benannt werden könnte. "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,6 +150,9 @@ TEST(MenuName, FirstDirectoryLevelOfTheFirstOfferedProgram) {
       {"SAMMLUNG\\SCHACH", "SAMMLUNG"}, {"D:SPIELE\\DAME", "SPIELE"}, {"d:\\spiele\\", "SPIELE"},
       {"SPIELE", "SPIELE"},             {"C:", ""},                   {"C:\\", ""},
       {"\\SPIELE\\X", "SPIELE"},        {"", ""},
+      // Up to a dot: start adds .DAT only to a name without one.
+      {"SPIEL.NEU\\SCHACH", "SPIEL"},   {"D:\\SPIEL.NEU", "SPIEL"},   {"A.B.C\\X", "A"},
+      {"SPIEL.\\X", "SPIEL"},           {".NEU\\X", ""},              {"C:\\.NEU", ""},
   };
   for (const auto& [target_dir, name] : cases) {
     Catalogue = InstallCatalogue{};
@@ -290,6 +297,35 @@ TEST_F(StartMenu, SecondBuildReplacesTheFirst) {
             "Dame\r\nDAME\r\nD:\\SAMMLUNG\\DAME\\\r\n"
             "\r\nLEER\r\nD:\\SAMMLUNG\\DAME\\\r\n"
             "Go \x84\r\nGO\r\nD:\\SPIELE\\GO\\\r\n");
+}
+
+// A first directory level with a dot names the menu up to the dot: the files are the ones that
+// the command shown opens, the menu and its overview.
+TEST_F(StartMenu, MenuNameEndsBeforeTheDotAndTheCommandShownOpensItsFiles) {
+  headless::ScratchDrives drives("CD");
+  drives.WriteFile("medium/install.dat", CatalogueBytes("Neue Spiele", {Slot{"SPIEL.NEU\\SCHACH", "Schach", 2, "", "SCHACH", "I"}}));
+  drives.WriteFile("medium/smenue.exe", "menu");
+  drives.WriteFile("medium/info.txt", "Alles zu den neuen Spielen\r\n");
+  drives.Start();
+  headless::Key(13);
+  ScriptInstalls({{1, "d"}});
+  headless::Keys("ij");
+  install_test::RunUntilKeysRunOut();  // at the final message
+  EXPECT_EQ(headless::Text(16, 11, 38), "DOS-Befehlszeile ein:  C:\\START SPIEL ");
+  EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), (std::vector<std::string>{"SPIEL.dat", "SPIEL.txt", "start.exe"}));
+  EXPECT_EQ(drives.ReadFile("C/SPIEL.dat"), "Neue Spiele\r\nSchach\r\nSCHACH\r\nD:\\SPIEL.NEU\\SCHACH\\\r\n");
+
+  // The start menu, started as shown, finds its menu and its overview.
+  headless::Reset();
+  drives.Start();
+  EXPECT_NONFATAL_FAILURE(headless::RunProgram(StartMain, {"SPIEL"}), "waits for a key");
+  EXPECT_NE(headless::ScreenText().find("Neue Spiele"), std::string::npos) << headless::ScreenText();
+  EXPECT_NE(headless::ScreenText().find("Schach"), std::string::npos) << headless::ScreenText();
+  headless::Reset();
+  drives.Start();
+  headless::Keys("u");
+  EXPECT_NONFATAL_FAILURE(headless::RunProgram(StartMain, {"SPIEL"}), "waits for a key");
+  EXPECT_NE(headless::ScreenText().find("Alles zu den neuen Spielen"), std::string::npos) << headless::ScreenText();
 }
 
 // Files of the user's that have the names the new files are written under first stay as they

@@ -64,8 +64,15 @@ inline std::string Overview(int lines) {
 }
 
 struct Outcome {
-  int exit_code = 0;
+  int exit_code = 0;            // the last program's
+  std::vector<int> exit_codes;  // each program's, in the order they ran
   std::vector<headless::ScreenShot> screens;  // at each marker, then the exit screen
+};
+
+// A program of a script: its entry and its command-line arguments.
+struct ProgramRun {
+  void (*entry)();
+  std::vector<std::string> args;
 };
 
 inline headless::ScreenShot ScreenNow() {
@@ -78,8 +85,9 @@ inline headless::ScreenShot ScreenNow() {
   return shot;
 }
 
-// Runs entry from start (below the root of drives) with the files and keys given.
-inline Outcome RunHeadless(void (*entry)(), const std::vector<std::string>& args, const std::vector<File>& files,
+// Runs the programs one after another from start (below the root of drives), with the files
+// given; the keys go on from one program to the next, as the user types on.
+inline Outcome RunHeadless(const std::vector<ProgramRun>& programs, const std::vector<File>& files,
                            const std::vector<uint16_t>& keys, headless::ScratchDrives& drives,
                            const std::filesystem::path& start) {
   headless::Reset();
@@ -91,11 +99,19 @@ inline Outcome RunHeadless(void (*entry)(), const std::vector<std::string>& args
     else headless::Extended(static_cast<uint8_t>(word >> 8));
   }
   Outcome outcome;
-  outcome.exit_code = headless::RunProgram(entry, args);
+  for (const ProgramRun& program : programs) outcome.exit_codes.push_back(headless::RunProgram(program.entry, program.args));
+  if (!outcome.exit_codes.empty()) outcome.exit_code = outcome.exit_codes.back();
   EXPECT_EQ(headless::KeysLeft(), 0u) << "the host program ended before its keys did";
   outcome.screens = headless::MarkerScreens();
   outcome.screens.push_back(ScreenNow());
   return outcome;
+}
+
+// Runs entry from start (below the root of drives) with the files and keys given.
+inline Outcome RunHeadless(void (*entry)(), const std::vector<std::string>& args, const std::vector<File>& files,
+                           const std::vector<uint16_t>& keys, headless::ScratchDrives& drives,
+                           const std::filesystem::path& start) {
+  return RunHeadless(std::vector<ProgramRun>{{entry, args}}, files, keys, drives, start);
 }
 
 }  // namespace headless_scenario

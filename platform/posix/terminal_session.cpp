@@ -76,11 +76,17 @@ struct Session {
   // Since when the program has worked without waiting or sending a frame.
   long working_since_ms = 0;
   struct sigaction found[NSIG] = {};
+  // Whether the screen can be shown where standard output goes; if not, why.
+  bool screen_possible = false;
+  TerminalWriter::Abilities abilities;
+  std::string problem;
 };
 Session* session = nullptr;
 
 termios found_mode;
 volatile sig_atomic_t input_is_terminal = 0;
+// Only where the screen can be shown are the keys taken raw.
+volatile sig_atomic_t raw_wanted = 0;
 volatile sig_atomic_t raw_applied = 0;
 volatile sig_atomic_t taken = 0;
 volatile sig_atomic_t repaint_pending = 0;
@@ -111,7 +117,7 @@ long NowMs() {
 void StartWorking() { S().working_since_ms = NowMs(); }
 
 void ApplyRawMode() {
-  if (!input_is_terminal) return;
+  if (!input_is_terminal || !raw_wanted) return;
   termios raw = found_mode;
   raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~OPOST;
@@ -340,6 +346,10 @@ void TakeTerminal() {
   for (int n : kFaultSignals) sigaction(n, nullptr, &s.found[n]);
   for (int n : kJobSignals) sigaction(n, nullptr, &s.found[n]);
   UpdateViewport();
+  // Asked before the keys are taken raw: where the screen cannot be shown (output into a pager
+  // that shares the terminal), the terminal's mode stays the pager's.
+  s.screen_possible = ReadTerminalEntry(kOutput, s.abilities, s.problem);
+  raw_wanted = s.screen_possible;
   atexit(RestoreAtExit);
   StartWorking();
   taken = 1;
@@ -458,23 +468,23 @@ namespace {
 void WriteUnplaced(uint8_t ch, uint8_t attribute) { S().writer.StreamCharacter(ch, attribute); }
 
 // The terminal is needed only once the program draws: a usage line goes out to a pipe too.
-// Where the screen cannot be shown, the user learns why before anything is drawn.
+// Where the screen cannot be shown (as found at the start), the user learns why before
+// anything is drawn.
 void CheckTerminal() {
-  TerminalWriter::Abilities abilities;
-  std::string problem;
-  if (ReadTerminalEntry(kOutput, abilities, problem)) {
-    S().writer.SetAbilities(abilities);
+  Session& s = S();
+  if (s.screen_possible) {
+    s.writer.SetAbilities(s.abilities);
     return;
   }
   // A notice left without its line end ends there, so that the message starts a line of its own.
   if (host::Screen().column != 1) {
-    S().writer.StreamCharacter('\r', host::Screen().attribute);
-    S().writer.StreamCharacter('\n', host::Screen().attribute);
+    s.writer.StreamCharacter('\r', host::Screen().attribute);
+    s.writer.StreamCharacter('\n', host::Screen().attribute);
   }
-  S().writer.ReleaseStream();
+  s.writer.ReleaseStream();
   taken = 0;
   RestoreMode();
-  const std::string message = std::string(program_invocation_short_name) + ": " + problem + "\n";
+  const std::string message = std::string(program_invocation_short_name) + ": " + s.problem + "\n";
   ssize_t ignored = write(2, message.data(), message.size());
   (void)ignored;
   std::exit(1);

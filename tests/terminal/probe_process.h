@@ -140,6 +140,31 @@ class ProbeProcess {
     return pid_ > 0;
   }
 
+  // Keys from a pseudo-terminal, standard output into a pipe, as in `program | less`.
+  bool StartWithOutputToAPipe(const char* mode) {
+    int keys, keys_end, out[2], err[2];
+    winsize size{25, 80, 0, 0};
+    if (openpty(&keys, &keys_end, nullptr, nullptr, &size) != 0 || pipe(out) || pipe(err)) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(keys_end, 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      for (int fd : {keys, keys_end, out[0], out[1], err[0], err[1]}) close(fd);
+      SetEnvironment();
+      execl(TERMINAL_PROBE, TERMINAL_PROBE, mode, static_cast<char*>(nullptr));
+      _exit(126);
+    }
+    close(keys_end);
+    close(out[1]);
+    close(err[1]);
+    input_ = keys;
+    terminal_ = out[0];
+    errors_ = err[0];
+    reader_ = std::thread([this] { Drain(); });
+    return pid_ > 0;
+  }
+
   // While paused, nothing is read from the terminal: a slow terminal, whose buffer fills until
   // the probe's writes wait.
   void PauseReading() { reading_paused_ = true; }
@@ -198,9 +223,10 @@ class ProbeProcess {
 
   void Signal(int signal_number) { kill(probe_ > 0 ? probe_ : pid_, signal_number); }
 
+  // Of the terminal the keys come from.
   termios Mode() {
     termios mode = {};
-    tcgetattr(terminal_, &mode);
+    tcgetattr(input_ >= 0 ? input_ : terminal_, &mode);
     return mode;
   }
   bool Raw() { return (Mode().c_lflag & (ICANON | ECHO | ISIG)) == 0; }

@@ -3,7 +3,8 @@
 // pretend child that reads one line; r runs a real one that sleeps two seconds; x exits with 7. "usage": writes a line and exits with 1.
 // "sound": a bell character and two tones. "work": a screen replaced at once, then a long
 // stretch of file work without a wait (WORKED on standard error after it), then a key.
-// "notice": a notice without a line end, then the screen cleared.
+// "notice": a notice without a line end (NOTICE on standard error), a pause, then the screen
+// cleared.
 // "scrolling": frames that each scroll a region, one after another without a wait, until a
 // signal ends the probe.
 #include <stdio.h>
@@ -105,6 +106,9 @@ void Probe() {
   }
   if (strcmp(mode, "notice") == 0) {
     Write("Einen Moment...");
+    Report("NOTICE\n");
+    timespec pause{0, 300000000};
+    nanosleep(&pause, nullptr);
     platform::ConsoleClear();
     platform::Exit(0);
   }

@@ -360,6 +360,18 @@ TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
   std::filesystem::remove_all(terminfo);
 }
 
+// Output into a pipe, as into a pager that shares the keys' terminal: the program leaves the
+// terminal's mode alone. Made raw for a moment, the pager could save the raw mode as the
+// terminal's own and leave the shell with it.
+TEST(TerminalSession, WithoutAScreenTheTerminalsModeIsLeftAlone) {
+  ProbeProcess probe;
+  ASSERT_TRUE(probe.StartWithOutputToAPipe("notice"));
+  ASSERT_TRUE(probe.WaitForErrors("NOTICE\n"));
+  EXPECT_TRUE(probe.Cooked());
+  EXPECT_EQ(probe.WaitForExit(), 1);
+  EXPECT_NE(probe.Errors().find("standard output is not a terminal"), std::string::npos) << probe.Errors();
+}
+
 // The probe works for 200 ms without a wait after drawing its box, then pauses half a second
 // before it waits for a key: the box must be out before that wait, the screen before it never.
 TEST(TerminalSession, LongWorkShowsTheScreenButAScreenReplacedAtOnceNeverGoesOut) {

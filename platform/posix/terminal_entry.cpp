@@ -97,7 +97,8 @@ bool ReadTerminalEntry(int fd, TerminalWriter::Abilities& abilities, std::string
   }
   if (!ansi) {
     problem = std::string("the terminal TERM=") + type +
-              " does not take the ANSI sequences that the screen is drawn with; run the program in a terminal such as xterm";
+              " does not take the ANSI sequences that the screen is drawn with; run the program in a"
+              " terminal such as xterm";
     return false;
   }
   return LocaleIsUtf8(problem);

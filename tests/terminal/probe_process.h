@@ -253,7 +253,8 @@ class ProbeProcess {
     char buffer[4096];
     bool terminal_open = true, errors_open = true;
     while (!stop_ && (terminal_open || errors_open)) {
-      pollfd p[2] = {{terminal_open && !reading_paused_ ? terminal_ : -1, POLLIN, 0}, {errors_open ? errors_ : -1, POLLIN, 0}};
+      const int output = terminal_open && !reading_paused_ ? terminal_ : -1;
+      pollfd p[2] = {{output, POLLIN, 0}, {errors_open ? errors_ : -1, POLLIN, 0}};
       if (poll(p, 2, 20) <= 0) continue;
       for (int i = 0; i < 2; ++i) {
         if (!p[i].revents) continue;

@@ -169,8 +169,33 @@ void StartThePromptsLine() {
   (void)ignored;
 }
 
-// As RestoreTerminalNow, with that new line sent while the mode is still raw, as it stands.
+// The terminal's cursor to the DOS cursor, where an ordinary end leaves it too; the cell written
+// last may be anywhere, on the bottom row as well, where the new line would scroll the screen.
+// Async-signal-safe.
+void PlaceAtTheDosCursor() {
+  const host::ScreenModel& screen = host::Screen();
+  if (!screen.placed) return;
+  char move[16] = "\x1b[";
+  size_t length = 2;
+  for (int value : {static_cast<int>(screen.row), static_cast<int>(screen.column)}) {
+    char digits[8];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0 && count < 5);
+    while (count > 0) move[length++] = digits[--count];
+    move[length++] = ';';
+  }
+  move[length - 1] = 'H';
+  ssize_t ignored = write(kOutput, move, length);
+  (void)ignored;
+}
+
+// As RestoreTerminalNow, with the cursor placed as at an ordinary end and that new line sent
+// while the mode is still raw, as it stands.
 void EndTerminalNow() {
+  PlaceAtTheDosCursor();
   ssize_t ignored = write(kOutput, TerminalWriter::kRestore, sizeof TerminalWriter::kRestore - 1);
   (void)ignored;
   StartThePromptsLine();

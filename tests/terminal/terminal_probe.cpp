@@ -1,6 +1,8 @@
 // A tiny program on the POSIX layer for the terminal tests. "keys": draws a screen, hides the
 // cursor and reports every key code on standard error until q; c hands the terminal to a
-// pretend child that reads one line; r runs a real one that sleeps two seconds; x exits with 7. "usage": writes a line and exits with 1.
+// pretend child that reads one line; r runs a real one that sleeps two seconds; b writes at the
+// bottom and puts the cursor back after "ready"; x exits with 7. "usage": writes a line and
+// exits with 1.
 // "sound": a bell character and two tones. "work": a screen replaced at once, then a long
 // stretch of file work without a wait (WORKED on standard error after it), then a key.
 // "notice": a notice without a line end (NOTICE on standard error), a pause, then the screen
@@ -130,6 +132,11 @@ void Probe() {
     if (code == 'x') platform::Exit(7);
     if (code == 'c') PretendChild();
     if (code == 'r') RealChild();
+    if (code == 'b') {
+      platform::ConsoleGoto(70, 25);
+      Write("unten");
+      platform::ConsoleGoto(6, 1);
+    }
   }
   platform::BiosSetCursorShape(6, 7);
 }

@@ -188,6 +188,26 @@ TEST(TerminalSession, TheEndStartsANewLineBelowTheCursorAndLeavesTheScreenAsItWa
     }
 }
 
+// A signal ends the program as Q does: the new line comes below the DOS cursor, not below the
+// cell written last, which here is on the bottom row, where the new line would scroll the
+// screen's top row away.
+TEST(TerminalSession, ASignalEndStartsTheNewLineBelowTheCursorToo) {
+  ProbeProcess probe;
+  StartWaiting(probe);
+  probe.Type("b");
+  ASSERT_TRUE(probe.WaitForErrors("62 "));
+  ASSERT_TRUE(probe.WaitForOutput("unten"));
+  probe.Signal(SIGTERM);
+  EXPECT_EQ(probe.WaitForExit(), 143);
+  VirtualTerminal ended;
+  ended.Replay(probe.Output());
+  EXPECT_TRUE(ended.errors.empty()) << ended.errors.front();
+  EXPECT_EQ(ended.column, 0);
+  EXPECT_EQ(ended.row, 1);
+  EXPECT_EQ(ended.At(0, 0).glyph, U'r');
+  EXPECT_EQ(ended.At(69, 24).glyph, U'u');
+}
+
 TEST(TerminalSession, AChildGetsTheTerminalAsFoundAndItsOutputStays) {
   ProbeProcess probe;
   StartWaiting(probe);

@@ -89,6 +89,8 @@ bool ReadTerminalEntry(int fd, TerminalWriter::Abilities& abilities, std::string
   const bool ansi = usable && PlacesTheCursorAsAnsi();
   abilities.erase_in_background = HasFlag("bce") && HasString("ech") && HasString("el") && HasString("ed");
   abilities.scroll_region = HasString("csr") && HasString("ind") && HasString("ri");
+  abilities.wraps_at_last_column = HasFlag("am") && !HasFlag("xenl");
+  abilities.inserts_characters = HasString("ich1") || HasString("ich");
   del_curterm(cur_term);
   if (!usable) {
     problem = std::string("the terminal TERM=") + type +

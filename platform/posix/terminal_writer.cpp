@@ -321,6 +321,10 @@ void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell, const 
         continue;
       }
     }
+    if (cell == kCells - 1 && abilities_.wraps_at_last_column && ExactlyTheScreen()) {
+      BuildCornerCell(model);
+      continue;
+    }
     // Within a run the caret and the colours are in place already.
     if (!CaretIsAt(column, row) || !attribute_known_ || attribute != attribute_) MoveAndSetAttribute(column, row, attribute);
     AppendGlyph(ch);
@@ -331,6 +335,24 @@ void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell, const 
       caret_known_ = false;  // at the right edge the terminal waits to wrap
     }
   }
+}
+
+void TerminalWriter::BuildCornerCell(host::ScreenModel& model) {
+  constexpr int kCorner = kColumns * kRows - 1;
+  if (!abilities_.inserts_characters) return;  // left as it is: better than a scrolled screen
+  // The corner's glyph one cell to the left, then a blank inserted before it pushes it into the
+  // corner; the cell to the left is written again after it.
+  MoveAndSetAttribute(kColumns - 2, kRows - 1, model.colour[kCorner * 2 + 1]);
+  AppendGlyph(model.colour[kCorner * 2]);
+  frame_ += "\x1b[D\x1b[@";
+  shadow_[kCorner] = Cell{model.colour[kCorner * 2], model.colour[kCorner * 2 + 1], true};
+  const uint8_t left_ch = model.colour[(kCorner - 1) * 2];
+  const uint8_t left_attribute = model.colour[(kCorner - 1) * 2 + 1];
+  SetAttribute(left_attribute);
+  AppendGlyph(left_ch);
+  shadow_[kCorner - 1] = Cell{left_ch, left_attribute, true};
+  model.touched[kCorner - 1] = 0;
+  PlaceCaret(kColumns - 1, kRows - 1);
 }
 
 int TerminalWriter::TouchedCells(const host::ScreenModel& model) {
@@ -712,9 +734,18 @@ void TerminalWriter::Release(host::ScreenModel& model) { ReleaseWith(model, "");
 // is blank in the shell's colours.
 void TerminalWriter::ReleaseAtExit(host::ScreenModel& model) { ReleaseWith(model, model.placed ? "\r\n" : ""); }
 
+void TerminalWriter::AppendStreamRestore() {
+  if (stream_coloured_) frame_ += "\x1b[0m";
+  if (!visibility_known_ || !cursor_visible_) frame_ += "\x1b[?25h";
+}
+
 void TerminalWriter::ReleaseWith(host::ScreenModel& model, const char* tail) {
   BuildFrame(model, true);
-  frame_ += kRestore;
+  if (model.placed) {
+    frame_ += kRestore;
+  } else {
+    AppendStreamRestore();
+  }
   frame_ += tail;
   if (*tail) caret_known_ = false;
   Send();
@@ -725,7 +756,7 @@ void TerminalWriter::ReleaseWith(host::ScreenModel& model, const char* tail) {
 }
 
 void TerminalWriter::ReleaseStream() {
-  frame_ += kRestore;
+  AppendStreamRestore();
   Send();
   attribute_known_ = false;
   stream_coloured_ = false;

@@ -25,6 +25,12 @@ class TerminalWriter {
     bool erase_in_background = false;
     // csr with ind and ri: rows moved up or down by one may go out as a scroll of a region.
     bool scroll_region = false;
+    // am without xenl: a glyph in the last column moves the cursor on at once, so the one in
+    // the bottom right corner would scroll the whole screen.
+    bool wraps_at_last_column = false;
+    // ich or ich1: a character may be inserted, which puts the corner's glyph in place without
+    // writing it there.
+    bool inserts_characters = false;
   };
 
   explicit TerminalWriter(Sink sink);
@@ -112,6 +118,12 @@ class TerminalWriter {
   void Save(const host::ScreenModel& model, State& state) const;
   void Restore(const State& state, host::ScreenModel& model);
   void ReleaseWith(host::ScreenModel& model, const char* tail);
+  // What undoes the streamed text's colours and a cursor hidden before anything was drawn:
+  // where nothing else was sent, a pipe or a file gets no sequence at all.
+  void AppendStreamRestore();
+  // The bottom right cell on a terminal that would scroll if it were written there: its glyph
+  // goes in one cell to the left and is pushed into place by an inserted character.
+  void BuildCornerCell(host::ScreenModel& model);
   void BuildCells(host::ScreenModel& model, int first_cell);
   void BuildCells(host::ScreenModel& model, int first_cell, const CellFilter& filter);
   // Scrolls regions of the terminal where that saves sending their rows again; true if any.

@@ -357,7 +357,7 @@ TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
     ASSERT_TRUE(probe.StartOnPipes("keys", "q", c.output_on_terminal));
     EXPECT_EQ(probe.WaitForExit(), 1);
     EXPECT_NE(probe.Errors().find(c.message), std::string::npos) << probe.Errors();
-    EXPECT_EQ(probe.Output(), kRestore) << "nothing drawn";
+    EXPECT_EQ(probe.Output(), "") << "nothing drawn, and no sequence for a pipe or a file";
   }
   for (const char* locale : {"C", "POSIX", "de_DE.UTF-8", "en_US.utf8", "C.UTF8"}) {
     SCOPED_TRACE(locale);
@@ -370,13 +370,13 @@ TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
   ProbeProcess usage;
   ASSERT_TRUE(usage.StartOnPipes("usage", ""));
   EXPECT_EQ(usage.WaitForExit(), 1);
-  EXPECT_EQ(usage.Output(), "Aufruf: probe Datei\r\n" + kRestore);
+  EXPECT_EQ(usage.Output(), "Aufruf: probe Datei\r\n");
   // A notice left without its line end gets one, so that the message starts a line of its own.
   ProbeProcess notice;
   notice.environment = {{"TERM", "dumb"}};
   ASSERT_TRUE(notice.StartOnPipes("notice", "", true));
   EXPECT_EQ(notice.WaitForExit(), 1);
-  EXPECT_EQ(notice.Output(), "Einen Moment...\r\n" + kRestore);
+  EXPECT_EQ(notice.Output(), "Einen Moment...\r\n");
   std::filesystem::remove_all(terminfo);
 }
 
@@ -408,7 +408,7 @@ TEST(TerminalSession, OutputBeforeThePlacementIsAnOrdinaryLine) {
   ProbeProcess probe;
   ASSERT_TRUE(probe.StartOnPty("usage"));
   EXPECT_EQ(probe.WaitForExit(), 1);
-  EXPECT_EQ(probe.Output(), "Aufruf: probe Datei\r\n" + kRestore);
+  EXPECT_EQ(probe.Output(), "Aufruf: probe Datei\r\n");
   EXPECT_TRUE(probe.Cooked());
 }
 

@@ -590,6 +590,39 @@ TEST_F(TerminalWriterTest, ARowScrolledInComesBlankInItsColoursAndThePageGoesOnF
   EXPECT_EQ(vt.scrolls, 1);
 }
 
+// On a terminal that moves the cursor on at once after the last column (am without xenl), the
+// glyph of the bottom right corner would scroll the screen: it is pushed into place by an
+// inserted character, or, where the terminal cannot insert one, left as the terminal shows it.
+TEST_F(TerminalWriterTest, TheCornerNeverScrollsATerminalThatWrapsAtOnce) {
+  for (const bool inserts : {true, false}) {
+    SCOPED_TRACE(inserts ? "ich" : "no ich");
+    host::ScreenReset();
+    TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
+    TerminalWriter::Abilities abilities;
+    abilities.wraps_at_last_column = true;
+    abilities.inserts_characters = inserts;
+    local.SetAbilities(abilities);
+    DrawSampleScreen();
+    host::ScreenVideoWrite(2 * 1999, 'Z');
+    host::ScreenVideoWrite(2 * 1999 + 1, 0x4E);
+    host::ScreenVideoWrite(2 * 1998, 'y');
+    host::ScreenVideoWrite(2 * 1998 + 1, 0x1F);
+    local.Flush(host::Screen());
+    const std::string frame = pty.Take();
+    VirtualTerminal vt;
+    vt.wraps_at_once = true;
+    vt.Replay(frame);
+    if (inserts) {
+      EXPECT_NE(frame.find("Z\x1b[D\x1b[@\x1b[97;44my"), std::string::npos) << frame.substr(frame.size() - 40);
+      ExpectTerminalShowsModel(vt);
+    } else {
+      EXPECT_TRUE(vt.errors.empty()) << vt.errors.front();
+      EXPECT_EQ(vt.At(79, 24).glyph, U' ') << "as the wipe before the first frame left it";
+      EXPECT_EQ(vt.At(78, 24).glyph, U'y');
+    }
+  }
+}
+
 TEST_F(TerminalWriterTest, TextBeforeThePlacementGoesOutAsPlainLines) {
   const char* line = "Aufruf: START Men\x81name\r\n";
   for (const char* p = line; *p; ++p) {

@@ -31,6 +31,8 @@ class VirtualTerminal {
   bool WholeScreenScrolls() const { return top_ == 0 && bottom_ == rows_ - 1; }
   int column = 0;
   int row = 0;
+  // As a terminal without xenl: a glyph in the last column moves the cursor on at once.
+  bool wraps_at_once = false;
   bool cursor_visible = true;
   int bells = 0;
   int glyphs_written = 0;
@@ -99,7 +101,14 @@ class VirtualTerminal {
     }
     cells_[row * columns_ + column] = VtCell{glyph, foreground_, background_, blink_};
     ++glyphs_written;
-    if (column + 1 < columns_) ++column; else wrap_pending_ = true;
+    if (column + 1 < columns_) {
+      ++column;
+    } else if (wraps_at_once) {
+      column = 0;
+      if (row + 1 < rows_) ++row; else errors.push_back("scrolled");
+    } else {
+      wrap_pending_ = true;
+    }
   }
 
   // As a terminal with bce: erased cells take the pen's colours, not its blink.
@@ -184,6 +193,14 @@ class VirtualTerminal {
         else errors.push_back("CSI " + sequence_);
         ++erases;
         break;
+      case '@': {
+        // Inserted blanks push the rest of the row to the right; what passes the edge is gone.
+        const int count = std::min(p[0] ? p[0] : 1, columns_ - column);
+        const auto start = cells_.begin() + row * columns_ + column, end = cells_.begin() + (row + 1) * columns_;
+        std::copy_backward(start, end - count, end);
+        Erase(row * columns_ + column, count);
+        break;
+      }
       case 'X':
         Erase(row * columns_ + column, std::min(p[0] ? p[0] : 1, columns_ - column));
         ++erases;

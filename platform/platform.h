@@ -87,7 +87,9 @@ uint16_t DosCreate(TextView name, FileHandle& handle);
 // when a file or a device has it, 5 when a directory has it. On the host platforms a link or
 // a FIFO there gives 80 too, and the link is never followed (one that leads out of the drive
 // or nowhere is refused with 5, as by every call). DOS: int 21h AH=5Bh. POSIX: O_CREAT |
-// O_EXCL | O_NOFOLLOW.
+// O_EXCL | O_NOFOLLOW. It makes the partial file written beside a final name: on POSIX, a
+// signal that ends the program removes each file it made that is not yet put in place by
+// DosReplaceFile or deleted.
 uint16_t DosCreateNew(TextView name, FileHandle& handle);
 uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done);
 // A full disk shows as done < count with result 0, as in DOS.

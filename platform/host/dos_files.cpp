@@ -12,6 +12,7 @@
 #include "platform/host/file_faults.h"
 #include "platform/host/printer.h"
 #include "platform/host/program_mode.h"
+#include "platform/host/unfinished_files.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -199,6 +200,7 @@ uint16_t DosCreateNew(TextView name, FileHandle& handle) {
   host::BetweenCheckAndUse();
   int fd = host::CreateNewEntry(path);
   if (fd < 0) return errno == EEXIST ? kTaken : host::CreateError(errno);
+  host::NoteUnfinishedFile(path.Directory(), path.name.c_str(), fd);
   return host::Adopt(fd, false, path.drive, true, handle);
 }
 
@@ -284,10 +286,11 @@ uint16_t DosDelete(TextView name) {
   if (path.name.empty()) return 5;
   if (!path.Exists()) return 2;
   // The entry itself goes, a link as a link: deleting never follows one.
-  struct stat info;
+  struct stat info = {};
   if (fstatat(path.Directory(), path.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) return 5;
   host::BetweenCheckAndUse();
   if (unlinkat(path.Directory(), path.existing.c_str(), 0) != 0) return host::DosErrorFromErrno(errno == EISDIR ? EACCES : errno);
+  host::ForgetUnfinishedFile(info);
   return 0;
 }
 

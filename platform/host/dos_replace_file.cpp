@@ -9,6 +9,7 @@
 #include "platform/host/file_faults.h"
 #include "platform/host/printer.h"
 #include "platform/host/program_mode.h"
+#include "platform/host/unfinished_files.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -43,6 +44,7 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
   const std::string& target_name = replacing ? target.existing : target.name;
   if (renameat(source.Directory(), source.existing.c_str(), target.Directory(), target_name.c_str()) != 0)
     return errno == EXDEV ? 17 : host::DosErrorFromErrno(errno);
+  host::ForgetUnfinishedFile(info);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/host/screen_model.h"
+#include "platform/host/unfinished_files.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/terminal_entry.h"
 
@@ -203,6 +204,7 @@ void EndTerminalNow() {
 }
 
 void OnEndSignal(int signal_number) {
+  host::RemoveUnfinishedFiles();
   if (taken) EndTerminalNow();
   _exit(128 + signal_number);
 }
@@ -219,6 +221,7 @@ void OnEndSignalWhileChildRuns(int signal_number) {
     while (waitpid(group, nullptr, WNOHANG) == 0 && waited++ < 100) nanosleep(&tick, nullptr);
     kill(-group, SIGKILL);
   }
+  host::RemoveUnfinishedFiles();
   sigset_t ttou;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
@@ -234,6 +237,7 @@ void OnEndSignalWhileChildRuns(int signal_number) {
 }
 
 void OnFault(int signal_number) {
+  host::RemoveUnfinishedFiles();
   if (taken) EndTerminalNow();
   signal(signal_number, SIG_DFL);
   raise(signal_number);

@@ -9,6 +9,8 @@
 // cleared.
 // "scrolling": frames that each scroll a region, one after another without a wait, until a
 // signal ends the probe.
+// "partial": as "keys", after making on drive C: a file put in place (FERTIG.TXT), one still
+// open and one closed but not yet in place, both by DosCreateNew.
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -72,7 +74,24 @@ void DrawScrollingRow(unsigned frame, int row0) {
   }
 }
 
+void MakeFile(const char* name, bool keep_open) {
+  platform::FileHandle handle = 0;
+  TextView view{reinterpret_cast<const uint8_t*>(name), static_cast<uint8_t>(strlen(name))};
+  if (platform::DosCreateNew(view, handle) != 0) platform::Exit(2);
+  uint16_t written = 0;
+  platform::DosWrite(handle, reinterpret_cast<const uint8_t*>("halb"), 4, written);
+  if (!keep_open) platform::DosClose(handle);
+}
+
+void MakePartialFiles() {
+  MakeFile("C:\\FERTIG.$$$", false);
+  if (platform::DosReplaceFile(Cp437("C:\\FERTIG.$$$"), Cp437("C:\\FERTIG.TXT")) != 0) platform::Exit(3);
+  MakeFile("C:\\OFFEN.$$$", true);
+  MakeFile("C:\\ZU.$$$", false);
+}
+
 void Probe() {
+  if (strcmp(mode, "partial") == 0) MakePartialFiles();
   if (strcmp(mode, "scrolling") == 0) Scroll();
   if (strcmp(mode, "sound") == 0) {
     platform::ConsoleClear();

@@ -78,6 +78,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignalTest,
                                            EndSignal{"bad_system_call", SIGSYS, 1000 + SIGSYS}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A signal in the middle of a replacement leaves the partial files of it nowhere, whether
+// still open or closed, and a child running then changes nothing (SIGINT is the child's
+// alone then); the file put in place stays.
+TEST(TerminalSession, AnEndSignalRemovesThePartialFilesNotYetInPlace) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const bool child_runs : {false, true}) {
+      if (child_runs && signal_number == SIGINT) continue;
+      char pattern[] = "/tmp/partial-files-XXXXXX";
+      ASSERT_NE(mkdtemp(pattern), nullptr);
+      const std::filesystem::path drive = pattern;
+      const std::string drive_text = drive.string();
+      ProbeProcess probe;
+      probe.environment = {{"DOSDRIVE_C", drive_text.c_str()}};
+      ASSERT_TRUE(probe.StartOnPty("partial"));
+      ASSERT_TRUE(probe.WaitForErrors("READY\n")) << probe.Errors();
+      if (child_runs) {
+        probe.Type("r");
+        ASSERT_TRUE(probe.WaitForErrors("CHILD\n"));
+      }
+      probe.Signal(signal_number);
+      EXPECT_EQ(probe.WaitForExit(), 128 + signal_number);
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(drive)) names.push_back(entry.path().filename());
+      EXPECT_EQ(names, std::vector<std::string>{"FERTIG.TXT"}) << signal_number << " " << child_runs;
+      std::filesystem::remove_all(drive);
+    }
+  }
+}
+
 // A terminal slow to take the output holds the probe up in the middle of a frame that scrolls
 // a region. A signal then must not cut the frame: the restore comes after all of it, so the
 // shell gets one whole screen, no region left set and no sequence left half sent.

@@ -1,0 +1,62 @@
+#include "platform/host/unfinished_files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+struct UnfinishedFile {
+  // Set last when an entry is filled and first when it is emptied, for the signal handler.
+  volatile sig_atomic_t used = 0;
+  int directory = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  char name[NAME_MAX + 1] = {};
+};
+
+// One replacement is under way at a time; a few more cost nothing.
+constexpr int kUnfinishedCount = 4;
+UnfinishedFile unfinished[kUnfinishedCount];
+
+}  // namespace
+
+void NoteUnfinishedFile(int directory, const char* name, int fd) {
+  struct stat file;
+  if (strlen(name) > NAME_MAX || fstat(fd, &file) != 0) return;
+  for (UnfinishedFile& entry : unfinished) {
+    if (entry.used) continue;
+    entry.directory = fcntl(directory, F_DUPFD_CLOEXEC, 0);
+    if (entry.directory < 0) return;
+    entry.device = file.st_dev;
+    entry.inode = file.st_ino;
+    strcpy(entry.name, name);
+    entry.used = 1;
+    return;
+  }
+}
+
+void ForgetUnfinishedFile(const struct stat& file) {
+  for (UnfinishedFile& entry : unfinished) {
+    if (!entry.used || entry.device != file.st_dev || entry.inode != file.st_ino) continue;
+    entry.used = 0;
+    close(entry.directory);
+    entry.directory = -1;
+  }
+}
+
+void RemoveUnfinishedFiles() {
+  for (UnfinishedFile& entry : unfinished) {
+    if (!entry.used) continue;
+    // Only the file made: whatever has taken its name since is left alone.
+    struct stat file;
+    if (fstatat(entry.directory, entry.name, &file, AT_SYMLINK_NOFOLLOW) == 0 && file.st_dev == entry.device &&
+        file.st_ino == entry.inode)
+      unlinkat(entry.directory, entry.name, 0);
+  }
+}
+
+}  // namespace host

@@ -16,6 +16,9 @@ Text<4> PartialEnding(uint8_t index) {
 }
 
 constexpr uint16_t kNameTaken = 80;
+// A directory of that name refuses the create with access denied; so does a directory that
+// may not be written, where every other name fails alike.
+constexpr uint16_t kAccessDenied = 5;
 
 void RemoveOurPartialFile(FileReplacement& file) {
   if (file.created) platform::DosDelete(file.partial_name);
@@ -54,7 +57,7 @@ uint16_t BeginReplacement(FileReplacement& file, TextView final_name) {
   file.open = false;
   file.created = false;
   uint16_t code = kNameTaken;
-  for (uint8_t attempt = 0; attempt < kPartialNameTries && code == kNameTaken; ++attempt) {
+  for (uint8_t attempt = 0; attempt < kPartialNameTries && (code == kNameTaken || code == kAccessDenied); ++attempt) {
     file.partial_name = PartialFileName(final_name, attempt);
     code = platform::DosCreateNew(file.partial_name, file.handle);
   }

@@ -24,8 +24,9 @@ inline constexpr uint8_t kPartialNameTries = 10;
 // directory, the final name's first eight characters up to the dot with ".$$$", then ".$$0",
 // ".$$1" and so on; never the final name's own extension.
 Text255 PartialFileName(TextView final_name, uint8_t attempt);
-// Creates the partial file beside final_name under the first of its partial names that is free.
-// Returns the DOS code of the create: 80 when every partial name is taken.
+// Creates the partial file beside final_name under the first of its partial names that is free
+// (a file or a directory takes a name). Returns the DOS code of the last create: 80 when every
+// partial name is taken by a file.
 uint16_t BeginReplacement(FileReplacement& file, TextView final_name);
 // Closes the partial file; on failure it is removed. Returns the DOS code of the close.
 uint16_t CloseReplacement(FileReplacement& file);

@@ -328,8 +328,8 @@ TEST_F(StartMenu, MenuNameEndsBeforeTheDotAndTheCommandShownOpensItsFiles) {
   EXPECT_NE(headless::ScreenText().find("Alles zu den neuen Spielen"), std::string::npos) << headless::ScreenText();
 }
 
-// Files of the user's that have the names the new files are written under first stay as they
-// were, and the installation goes on under other names beside them.
+// Files of the user's (and a directory) that have the names the new files are written under
+// first stay as they were, and the installation goes on under other names beside them.
 TEST_F(StartMenu, UsersFilesAtThePartialNamesStayAsTheyWere) {
   headless::ScratchDrives drives("CD");
   drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"SAMMEL\\SCHACH", "Schach", 1, "SCHACH.EXE", "SCHACH"}}));
@@ -338,7 +338,7 @@ TEST_F(StartMenu, UsersFilesAtThePartialNamesStayAsTheyWere) {
   drives.WriteFile("medium/info.txt", "Info\r\n");
   const std::pair<std::string, std::string> users_files[] = {
       {"C/START.$$$", "mine 1"}, {"C/sammel.$$$", "mine 2"}, {"C/SAMMEL.$$0", "mine 3"},
-      {"D/SAMMEL/SCHACH/SCHACH.$$$", "mine 4"}};
+      {"D/SAMMEL/SCHACH/SCHACH.$$$/NOTIZ.TXT", "mine 4"}};
   for (const auto& [name, bytes] : users_files) drives.WriteFile(name, bytes);
   static std::string archive_run;
   archive_run.clear();

@@ -78,7 +78,8 @@ void InstallAllPrograms();
 uint8_t AskStartMenu();
 void BuildStartMenu();
 void AddMenuOnlyEntries(uint8_t index);
-// The first directory level of the target path of the first offered program, up to a dot:
-// the menu's files are that name with .dat and .txt, and start adds .DAT only to a name
-// without a dot. Empty when nothing is left.
+// The first directory level of the target path of the first offered program, up to a dot, a
+// space or a tab: the menu's files are that name with .dat and .txt, start adds .DAT only to a
+// name without a dot, and the command shown gives it only its first word. Empty when nothing
+// is left.
 Text<25> MenuName();

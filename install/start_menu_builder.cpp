@@ -90,6 +90,10 @@ constexpr ScreenLine kQuestionLines[] = {
     {10, kQuestion10}, {11, kQuestion11}, {12, kQuestion12},
 };
 
+// The name stops at the end of the first directory level, at a dot (start adds .DAT only to a
+// name without one) and at a space or a tab: the command shown gives start its first word only.
+bool EndsMenuName(uint8_t ch) { return ch == '\\' || ch == '.' || ch == ' ' || ch == '\t'; }
+
 // "C:\" + the menu name + extension.
 Text255 MenuFileName(TextView extension) {
   Text255 name;
@@ -145,7 +149,7 @@ Text<25> MenuName() {
   if (path.At(2) != ':') path = CompleteTargetPath(path, '?');
   Text<25> name;
   uint8_t end = 4;
-  while (end <= path.length && path.At(end) != '\\' && path.At(end) != '.') ++end;
+  while (end <= path.length && !EndsMenuName(path.At(end))) ++end;
   for (uint8_t k = 4; k < end && k <= path.length; ++k) name.Append(path.At(k));
   return name;
 }

@@ -153,6 +153,8 @@ TEST(MenuName, FirstDirectoryLevelOfTheFirstOfferedProgram) {
       // Up to a dot: start adds .DAT only to a name without one.
       {"SPIEL.NEU\\SCHACH", "SPIEL"},   {"D:\\SPIEL.NEU", "SPIEL"},   {"A.B.C\\X", "A"},
       {"SPIEL.\\X", "SPIEL"},           {".NEU\\X", ""},              {"C:\\.NEU", ""},
+      // Up to a space or a tab: the command shown gives start its first word.
+      {"NEUE SPIELE\\X", "NEUE"},       {"D:\\SPIELE\tNEU", "SPIELE"}, {" SPIELE\\X", ""},
   };
   for (const auto& [target_dir, name] : cases) {
     Catalogue = InstallCatalogue{};

@@ -304,7 +304,7 @@ void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell, const 
     const uint8_t ch = model.colour[cell * 2];
     const uint8_t attribute = model.colour[cell * 2 + 1];
     Cell& shown = shadow_[cell];
-    if (shown.known && shown.ch == ch && shown.attribute == attribute) continue;
+    if (Shows(shown, &model.colour[cell * 2])) continue;
     if (abilities_.erase_in_background && ch == ' ' && !Blinks(attribute)) {
       // A run of blanks in one colour: erased in one sequence when enough of it must change.
       int end = column;
@@ -312,8 +312,7 @@ void TerminalWriter::BuildCells(host::ScreenModel& model, int first_cell, const 
       for (; end < columns && model.colour[(row * kColumns + end) * 2] == ' ' &&
              model.colour[(row * kColumns + end) * 2 + 1] == attribute;
            ++end) {
-        const Cell& blank = shadow_[row * kColumns + end];
-        if (!blank.known || blank.ch != ' ' || blank.attribute != attribute) ++changing;
+        if (!Shows(shadow_[row * kColumns + end], &model.colour[(row * kColumns + end) * 2])) ++changing;
       }
       const bool to_line_end = end == kColumns && viewport_columns_ == kColumns;
       if (changing >= (to_line_end ? kLineEraseWorth : kCharacterEraseWorth)) {
@@ -425,8 +424,7 @@ TerminalWriter::Bounds TerminalWriter::BytesToSendAtLeast(const host::ScreenMode
       const size_t glyph = kGlyphLength.of[ch];
       bounds.cleared += glyph + (last_cleared >= 0 ? Crossing(last_cleared, column) : 0);
       last_cleared = column;
-      const Cell& shown = shadow_[i];
-      if (!model.touched[i] || (shown.known && shown.ch == ch && shown.attribute == model.colour[i * 2 + 1])) continue;
+      if (!model.touched[i] || Shows(shadow_[i], &model.colour[i * 2])) continue;
       bounds.as_shown += glyph + (last_as_shown >= 0 ? Crossing(last_as_shown, column) : 0);
       last_as_shown = column;
     }
@@ -437,11 +435,8 @@ TerminalWriter::Bounds TerminalWriter::BytesToSendAtLeast(const host::ScreenMode
 }
 
 bool TerminalWriter::ShownRowIs(const host::ScreenModel& model, int model_row0, int shown_row0) const {
-  for (int c = 0; c < kColumns; ++c) {
-    const Cell& cell = shadow_[shown_row0 * kColumns + c];
-    const uint8_t* wanted = &model.colour[(model_row0 * kColumns + c) * 2];
-    if (!cell.known || cell.ch != wanted[0] || cell.attribute != wanted[1]) return false;
-  }
+  for (int c = 0; c < kColumns; ++c)
+    if (!Shows(shadow_[shown_row0 * kColumns + c], &model.colour[(model_row0 * kColumns + c) * 2])) return false;
   return true;
 }
 
@@ -451,16 +446,15 @@ int TerminalWriter::RowCost(const host::ScreenModel& model, int row0) const {
   int cost = 0;
   bool in_run = false;
   for (int c = 0; c < kColumns; ++c) {
-    const Cell& cell = shadow_[row0 * kColumns + c];
-    const uint8_t* wanted = &model.colour[(row0 * kColumns + c) * 2];
-    const bool differs = !cell.known || cell.ch != wanted[0] || cell.attribute != wanted[1];
+    const bool differs = !Shows(shadow_[row0 * kColumns + c], &model.colour[(row0 * kColumns + c) * 2]);
     if (differs) cost += in_run ? 1 : kRunCost;
     in_run = differs;
   }
   return cost;
 }
 
-bool TerminalWriter::BuildScrolls(host::ScreenModel& model, PlannedScroll* plan, int* planned) {
+bool TerminalWriter::BuildScrolls(host::ScreenModel& model) {
+  planned_count_ = 0;
   // A scroll moves whole terminal rows, so the DOS screen must span the terminal's width.
   if (!abilities_.scroll_region || viewport_columns_ != kColumns) return false;
   const int rows = VisibleRows();
@@ -493,15 +487,11 @@ bool TerminalWriter::BuildScrolls(host::ScreenModel& model, PlannedScroll* plan,
       }
     }
     if (best_top < 0) break;
-    if (plan) plan[(*planned)++] = PlannedScroll{best_top, best_bottom, best_up};
+    planned_scrolls_[planned_count_++] = PlannedScroll{best_top, best_bottom, best_up};
     Scroll(model, best_top, best_bottom, best_up);
     scrolled = true;
   }
   return scrolled;
-}
-
-int TerminalWriter::RowBlankColours(const host::ScreenModel& model, int row0) const {
-  return CommonBlank(model, row0 * kColumns, kColumns);
 }
 
 bool TerminalWriter::BuildScrollsIntoBlanks(host::ScreenModel& model) {
@@ -518,7 +508,8 @@ bool TerminalWriter::BuildScrollsIntoBlanks(host::ScreenModel& model) {
   }
   for (int i = 0; i < planned; ++i) {
     const PlannedScroll& scroll = plan[i];
-    Scroll(model, scroll.top0, scroll.bottom0, scroll.up, RowBlankColours(model, scroll.up ? scroll.bottom0 : scroll.top0));
+    const int incoming = scroll.up ? scroll.bottom0 : scroll.top0;
+    Scroll(model, scroll.top0, scroll.bottom0, scroll.up, CommonBlank(model, incoming * kColumns, kColumns));
   }
   return true;
 }
@@ -621,9 +612,7 @@ void TerminalWriter::Restore(const State& state, host::ScreenModel& model) {
 
 bool TerminalWriter::Prepare(host::ScreenModel& model, Way way) {
   switch (way) {
-    case Way::kScrolled:
-      planned_count_ = 0;
-      return BuildScrolls(model, planned_scrolls_, &planned_count_);  // nothing scrolled: nothing changed
+    case Way::kScrolled: return BuildScrolls(model);  // nothing scrolled: nothing changed
     case Way::kScrolledIntoBlanks: return BuildScrollsIntoBlanks(model);
     case Way::kAsShown: return true;
     case Way::kCleared:
@@ -641,10 +630,8 @@ int TerminalWriter::FirstChangeInCurrentColours(const State& state, const host::
   bool other_colours_before = false;
   for (int i = 0; i < kColumns * kRows; ++i) {
     if (!state.touched[i] || (!whole_screen && (i / kColumns >= rows || i % kColumns >= columns))) continue;
-    const uint8_t* wanted = &model.colour[i * 2];
-    const Cell& shown = state.shadow[i];
-    if (shown.known && shown.ch == wanted[0] && shown.attribute == wanted[1]) continue;
-    if (wanted[1] == state.attribute) return other_colours_before ? i : 0;
+    if (Shows(state.shadow[i], &model.colour[i * 2])) continue;
+    if (model.colour[i * 2 + 1] == state.attribute) return other_colours_before ? i : 0;
     other_colours_before = true;
   }
   return 0;
@@ -655,18 +642,17 @@ int TerminalWriter::FirstChangeOnCaretRow(const State& state, const host::Screen
   for (int column = 0; column < VisibleColumns(); ++column) {
     const int i = state.caret_row * kColumns + column;
     if (!state.touched[i]) continue;
-    const uint8_t* wanted = &model.colour[i * 2];
-    const Cell& shown = state.shadow[i];
-    if (shown.known && shown.ch == wanted[0] && shown.attribute == wanted[1]) continue;
-    if (wanted[1] == state.attribute) return i;
+    if (Shows(state.shadow[i], &model.colour[i * 2])) continue;
+    if (model.colour[i * 2 + 1] == state.attribute) return i;
   }
   return -1;
 }
 
-// Builds the frame each way that may pay, after scrolls of moved rows, over the terminal as it
-// is and after a clear, and keeps the shortest. The shortest way is built once more starting
-// with the cells in the colours in effect, where those do not come first; from the state its
-// scrolls or clear left, kept for that.
+// Builds the frame each way that may pay, after scrolls of moved rows (with or without the rows
+// they bring in erased), over the terminal as it is and after a clear, and keeps the shortest.
+// The shortest way is built again from the state its scrolls or clear left, kept for that:
+// starting with the cells in the colours in effect, where those do not come first, and from the
+// caret's row with all cells in those colours first.
 void TerminalWriter::BuildShortestBody(host::ScreenModel& model, bool place_caret) {
   const size_t start = frame_.size();
   const Bounds at_least = BytesToSendAtLeast(model);

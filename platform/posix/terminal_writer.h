@@ -75,6 +75,10 @@ class TerminalWriter {
     uint8_t attribute;
     bool known;
   };
+  // Whether the terminal is known to show a cell as the screen holds it: character, colours.
+  static bool Shows(const Cell& shown, const uint8_t* wanted) {
+    return shown.known && shown.ch == wanted[0] && shown.attribute == wanted[1];
+  }
 
   // What a frame being built has changed: to try another way of building it from the same start.
   struct State {
@@ -126,15 +130,13 @@ class TerminalWriter {
   void BuildCornerCell(host::ScreenModel& model);
   void BuildCells(host::ScreenModel& model, int first_cell);
   void BuildCells(host::ScreenModel& model, int first_cell, const CellFilter& filter);
-  // Scrolls regions of the terminal where that saves sending their rows again; true if any.
-  // Each scroll is also written to the plan, where one is given.
-  bool BuildScrolls(host::ScreenModel& model, PlannedScroll* plan = nullptr, int* planned = nullptr);
-  // The scrolls that the way with plain scrolls sent, after the cells outside their regions that are in the colours in effect, each
-  // in the colours of the blanks of the row it brings in: on a terminal that erases in the
-  // current colours that row then comes in blank as the screen has it.
+  // Scrolls regions of the terminal where that saves sending their rows again, and keeps them
+  // as the plan for the way into blanks; true if any.
+  bool BuildScrolls(host::ScreenModel& model);
+  // The planned scrolls again, after the cells outside their regions that are in the colours in
+  // effect, each in the colours of the blanks of the row it brings in: on a terminal that
+  // erases in the current colours that row then comes in blank as the screen has it.
   bool BuildScrollsIntoBlanks(host::ScreenModel& model);
-  // The most common colours of the blanks of a row that an erase may bring; -1 where none.
-  int RowBlankColours(const host::ScreenModel& model, int row0) const;
   bool ShownRowIs(const host::ScreenModel& model, int model_row0, int shown_row0) const;
   int RowCost(const host::ScreenModel& model, int row0) const;
   // With blank colours given, the incoming row is erased in them; else it is unknown.

@@ -109,6 +109,16 @@ Session& S() {
   return *session;
 }
 
+// Writes to the terminal at once, past the writer's frame. Async-signal-safe.
+void WriteNow(const char* data, size_t size) {
+  ssize_t ignored = write(kOutput, data, size);
+  (void)ignored;
+}
+template <size_t N>
+void WriteNow(const char (&text)[N]) {
+  WriteNow(text, N - 1);
+}
+
 long NowMs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -138,8 +148,7 @@ void RestoreMode() {
 // The terminal mode as found, colours reset, cursor shown.
 void RestoreTerminalNow() {
   RestoreMode();
-  ssize_t ignored = write(kOutput, TerminalWriter::kRestore, sizeof TerminalWriter::kRestore - 1);
-  (void)ignored;
+  WriteNow(TerminalWriter::kRestore);
 }
 
 // The terminal's foreground back to the program, when it went to a child. Async-signal-safe;
@@ -165,9 +174,7 @@ void Wake() {
 // The program ends here: as at any end, the new line for the shell's prompt where the program
 // drew the screen. Async-signal-safe.
 void StartThePromptsLine() {
-  if (!host::Screen().placed) return;
-  ssize_t ignored = write(kOutput, "\r\n", 2);
-  (void)ignored;
+  if (host::Screen().placed) WriteNow("\r\n");
 }
 
 // The terminal's cursor to the DOS cursor, where an ordinary end leaves it too; the cell written
@@ -189,16 +196,14 @@ void PlaceAtTheDosCursor() {
     move[length++] = ';';
   }
   move[length - 1] = 'H';
-  ssize_t ignored = write(kOutput, move, length);
-  (void)ignored;
+  WriteNow(move, length);
 }
 
 // As RestoreTerminalNow, with the cursor placed as at an ordinary end and that new line sent
 // while the mode is still raw, as it stands.
 void EndTerminalNow() {
   PlaceAtTheDosCursor();
-  ssize_t ignored = write(kOutput, TerminalWriter::kRestore, sizeof TerminalWriter::kRestore - 1);
-  (void)ignored;
+  WriteNow(TerminalWriter::kRestore);
   StartThePromptsLine();
   RestoreMode();
 }
@@ -229,9 +234,8 @@ void OnEndSignalWhileChildRuns(int signal_number) {
   TakeForeground();
   if (input_is_terminal) tcsetattr(kInput, TCSANOW, &found_mode);
   raw_applied = 0;
-  ssize_t ignored = write(kOutput, kChildModesReset, sizeof kChildModesReset - 1);
-  ignored = write(kOutput, TerminalWriter::kRestore, sizeof TerminalWriter::kRestore - 1);
-  (void)ignored;
+  WriteNow(kChildModesReset);
+  WriteNow(TerminalWriter::kRestore);
   StartThePromptsLine();
   _exit(128 + signal_number);
 }
@@ -476,8 +480,7 @@ void HandBackTerminal() {
 
 void TakeBackTerminal() {
   if (taken || !S().started) return;
-  ssize_t ignored = write(kOutput, kChildModesReset, sizeof kChildModesReset - 1);
-  (void)ignored;
+  WriteNow(kChildModesReset);
   taken = 1;
   TakeSignals();
   ApplyRawMode();

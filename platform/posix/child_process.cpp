@@ -97,16 +97,7 @@ bool LooksLikeScript(const char* path) {
 // In the child: default signal handling, the start directory, then the program itself (or
 // /bin/sh reading it, for a script without "#!"). Only async-signal-safe calls after fork.
 [[noreturn]] void StartChild(int directory, int terminal, char* const* argv, char* const* shell_argv, int report) {
-  // A process group of its own, in the terminal's foreground when the program had it, so that
-  // it and whatever it starts can be ended together.
-  setpgid(0, 0);
-  if (terminal >= 0) {
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, nullptr);
-    tcsetpgrp(terminal, getpid());
-  }
+  EnterChildGroup(terminal);
   struct sigaction standard = {};
   standard.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) sigaction(signal_number, &standard, nullptr);

@@ -151,17 +151,29 @@ void RestoreTerminalNow() {
   WriteNow(TerminalWriter::kRestore);
 }
 
-// The terminal's foreground back to the program, when it went to a child. Async-signal-safe;
-// SIGTTOU is blocked, since the program asks from the background.
-void TakeForeground() {
-  if (!child_in_foreground) return;
-  sigset_t ttou, previous;
+// SIGTTOU blocked, which would stop a process that changes the terminal from the background.
+// Async-signal-safe.
+void BlockBackgroundStop(sigset_t* previous) {
+  sigset_t ttou;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  sigprocmask(SIG_BLOCK, &ttou, previous);
+}
+
+// The terminal's foreground back to the program, when it went to a child. Async-signal-safe;
+// the program asks from the background.
+void TakeForeground() {
+  if (!child_in_foreground) return;
+  sigset_t previous;
+  BlockBackgroundStop(&previous);
   tcsetpgrp(kInput, getpgrp());
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   child_in_foreground = 0;
+}
+
+// The terminal's foreground to the child's group, where the program has it to give.
+void GiveForeground(int terminal, pid_t group) {
+  if (terminal >= 0 && tcsetpgrp(terminal, group) == 0) child_in_foreground = 1;
 }
 
 void Wake() {
@@ -227,10 +239,7 @@ void OnEndSignalWhileChildRuns(int signal_number) {
     kill(-group, SIGKILL);
   }
   host::RemoveUnfinishedFiles();
-  sigset_t ttou;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, nullptr);  // the mode is set back from the background too
+  BlockBackgroundStop(nullptr);  // the mode is set back from the background too
   TakeForeground();
   if (input_is_terminal) tcsetattr(kInput, TCSANOW, &found_mode);
   raw_applied = 0;
@@ -448,10 +457,17 @@ int ForegroundTerminal() {
   return input_is_terminal && tcgetpgrp(kInput) == getpgrp() ? kInput : -1;
 }
 
+void EnterChildGroup(int terminal) {
+  setpgid(0, 0);
+  if (terminal < 0) return;
+  BlockBackgroundStop(nullptr);
+  tcsetpgrp(terminal, getpid());
+}
+
 void ChildGroupStarted(pid_t group, int terminal) {
   setpgid(group, group);  // the child does it too; whichever comes first
   child_group = group;
-  if (terminal >= 0 && tcsetpgrp(terminal, group) == 0) child_in_foreground = 1;
+  GiveForeground(terminal, group);
 }
 
 void ChildGroupStopped(pid_t group) {
@@ -459,8 +475,7 @@ void ChildGroupStopped(pid_t group) {
   // As one job with the child: the shell sees the program stop, and continues it (in the
   // foreground or not). Without job control the stop is discarded and the child goes on at once.
   raise(SIGTSTP);
-  const int terminal = ForegroundTerminal();
-  if (terminal >= 0 && tcsetpgrp(terminal, group) == 0) child_in_foreground = 1;
+  GiveForeground(ForegroundTerminal(), group);
   kill(-group, SIGCONT);
 }
 

@@ -29,6 +29,9 @@ void TakeBackTerminal();
 // or -1 when the program has none in the foreground. While the group runs, it has the
 // terminal's foreground, and a signal that ends the program ends the group first.
 int ForegroundTerminal();
+// In the child, after fork (async-signal-safe): a process group of its own, in the terminal's
+// foreground when it is given one, so that it and whatever it starts can be ended together.
+void EnterChildGroup(int terminal);
 void ChildGroupStarted(pid_t group, int terminal);
 // The child was stopped (Ctrl-Z): the program stops with it and, continued, continues it.
 void ChildGroupStopped(pid_t group);

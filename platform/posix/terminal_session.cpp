@@ -77,8 +77,7 @@ struct Session {
   // Since when the program has worked without waiting or sending a frame.
   long working_since_ms = 0;
   struct sigaction found[NSIG] = {};
-  // Whether the screen can be shown where standard output goes; if not, why.
-  bool screen_possible = false;
+  // What the terminal can do; where the screen cannot be shown, why.
   TerminalWriter::Abilities abilities;
   std::string problem;
 };
@@ -86,8 +85,8 @@ Session* session = nullptr;
 
 termios found_mode;
 volatile sig_atomic_t input_is_terminal = 0;
-// Only where the screen can be shown are the keys taken raw.
-volatile sig_atomic_t raw_wanted = 0;
+// Whether the screen can be shown where standard output goes; only then are the keys taken raw.
+volatile sig_atomic_t screen_possible = 0;
 volatile sig_atomic_t raw_applied = 0;
 volatile sig_atomic_t taken = 0;
 volatile sig_atomic_t repaint_pending = 0;
@@ -128,7 +127,7 @@ long NowMs() {
 void StartWorking() { S().working_since_ms = NowMs(); }
 
 void ApplyRawMode() {
-  if (!input_is_terminal || !raw_wanted) return;
+  if (!input_is_terminal || !screen_possible) return;
   termios raw = found_mode;
   raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~OPOST;
@@ -390,8 +389,7 @@ void TakeTerminal() {
   UpdateViewport();
   // Asked before the keys are taken raw: where the screen cannot be shown (output into a pager
   // that shares the terminal), the terminal's mode stays the pager's.
-  s.screen_possible = ReadTerminalEntry(kOutput, s.abilities, s.problem);
-  raw_wanted = s.screen_possible;
+  screen_possible = ReadTerminalEntry(kOutput, s.abilities, s.problem);
   atexit(RestoreAtExit);
   StartWorking();
   taken = 1;
@@ -519,7 +517,7 @@ void WriteUnplaced(uint8_t ch, uint8_t attribute) { S().writer.StreamCharacter(c
 // anything is drawn.
 void CheckTerminal() {
   Session& s = S();
-  if (s.screen_possible) {
+  if (screen_possible) {
     s.writer.SetAbilities(s.abilities);
     return;
   }

@@ -49,6 +49,15 @@ void ForEachEndSignal(Action action) {
   for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) action(n);
 }
 
+// Every signal that the program handles itself while it has the terminal: what it found for
+// them is kept, and handed to a child.
+template <typename Action>
+void ForEachTakenSignal(Action action) {
+  ForEachEndSignal(action);
+  for (int n : kFaultSignals) action(n);
+  for (int n : kJobSignals) action(n);
+}
+
 // A frame goes out whole. A terminal slow to take it holds the write up, and a signal there
 // would restore the terminal (or stop the program) in the middle of the frame: with a scrolling
 // region still set, a sequence half sent, the shell's prompt somewhere inside the screen. So
@@ -316,10 +325,7 @@ void TakeSignals() {
 // exec, so the child still sees default handling.
 void HandBackSignals() {
   Session& s = S();
-  auto restore = [&](int n) { sigaction(n, &s.found[n], nullptr); };
-  ForEachEndSignal(restore);
-  for (int n : kFaultSignals) restore(n);
-  for (int n : kJobSignals) restore(n);
+  ForEachTakenSignal([&](int n) { sigaction(n, &s.found[n], nullptr); });
   // Every other end signal ends the child with the program; an ignored one stays ignored.
   ForEachEndSignal([&](int n) {
     if (n != SIGINT && n != SIGQUIT && s.found[n].sa_handler != SIG_IGN) Install(n, OnEndSignalWhileChildRuns, 0);
@@ -383,9 +389,7 @@ void TakeTerminal() {
   s.escape_delay_ms = EscapeDelayMs();
   const char* colour_term = getenv("COLORTERM");
   s.writer.SetTrueColour(colour_term && (!strcmp(colour_term, "truecolor") || !strcmp(colour_term, "24bit")));
-  ForEachEndSignal([&](int n) { sigaction(n, nullptr, &s.found[n]); });
-  for (int n : kFaultSignals) sigaction(n, nullptr, &s.found[n]);
-  for (int n : kJobSignals) sigaction(n, nullptr, &s.found[n]);
+  ForEachTakenSignal([&](int n) { sigaction(n, nullptr, &s.found[n]); });
   UpdateViewport();
   // Asked before the keys are taken raw: where the screen cannot be shown (output into a pager
   // that shares the terminal), the terminal's mode stays the pager's.

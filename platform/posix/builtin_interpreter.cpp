@@ -6,6 +6,7 @@
 
 #include "platform/host/cp437_names.h"
 #include "platform/host/dos_paths.h"
+#include "platform/posix/dos_program_file.h"
 
 namespace posix {
 namespace {
@@ -25,14 +26,7 @@ bool FindOnDrives(const std::string& word, std::string& host_path) {
   for (const char* ending : kProgramEndings) {
     std::string name = word + ending;
     if (name.size() > 255) return false;
-    host::DosPath path;
-    TextView view{reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint8_t>(name.size())};
-    struct stat info;
-    if (host::ResolveDosPath(view, path) != 0 || !path.Exists() || host::StatEntry(path, info) != 0) continue;
-    if (S_ISREG(info.st_mode)) {
-      host_path = path.ProgramPath();
-      return true;
-    }
+    if (ResolveDosProgram(name, host_path) == 0) return true;
   }
   return false;
 }

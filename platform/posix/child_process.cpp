@@ -17,6 +17,7 @@
 #include "platform/host/file_faults.h"
 #include "platform/platform.h"
 #include "platform/posix/builtin_interpreter.h"
+#include "platform/posix/dos_program_file.h"
 #include "platform/posix/terminal_session.h"
 
 namespace posix {
@@ -56,23 +57,15 @@ bool InterpreterCommand(const std::string& tail, std::string& command) {
 
 uint16_t ResolveProgram(const std::string& program, std::string& host_path) {
   if (program.empty()) return 2;
-  struct stat info;
   if (program[0] == '/') {
     std::string as_host = Utf8(program);
+    struct stat info;
     if (stat(as_host.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
       host_path = as_host;
       return 0;
     }
   }
-  host::DosPath path;
-  TextView view{reinterpret_cast<const uint8_t*>(program.data()), static_cast<uint8_t>(program.size())};
-  if (uint16_t code = host::ResolveDosPath(view, path)) return code;
-  if (path.name.empty()) return 5;
-  if (!path.Exists()) return 2;
-  if (uint16_t code = host::StatEntry(path, info)) return code;
-  if (!S_ISREG(info.st_mode)) return 5;
-  host_path = path.ProgramPath();
-  return 0;
+  return ResolveDosProgram(program, host_path);
 }
 
 // True when the file starts like text; a binary that the kernel cannot run is no script.

@@ -1,8 +1,6 @@
 // Helpers for the installer's tests: install.dat from a readable description, a scratch
 // medium with drives, and the key scripts that lead through the installer's screens.
 #pragma once
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "install/install_program.h"
 #include "install/install_state.h"
 #include "platform/headless/headless.h"
+#include "tests/support/directory_names.h"
 #include <gtest/gtest-spi.h>
 
 namespace install_test {
@@ -75,13 +74,7 @@ inline void RunUntilKeysRunOut() {
   EXPECT_NONFATAL_FAILURE(headless::RunProgram(InstallMain, {}), "waits for a key");
 }
 
-// The names in a host directory, sorted.
-inline std::vector<std::string> DirectoryNames(const std::filesystem::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test_support::DirectoryNames;
 
 // The cells of a row that carry a red background (the bar, error dialogs).
 inline int Background(int column, int row) { return (headless::Attribute(column, row) >> 4) & 7; }

@@ -10,6 +10,7 @@
 #include "tests/kit/child_process.h"
 #include "tests/kit/mtools.h"
 #include "tests/kit/sample_text.h"
+#include "tests/support/directory_names.h"
 #include "tools/pack/zip_write.h"
 
 namespace {
@@ -21,6 +22,7 @@ using kit_test::ReadFile;
 using kit_test::RunProcess;
 using kit_test::ScratchDirectory;
 using kit_test::WriteFile;
+using test_support::TreeNames;
 
 class DosUnpackTest : public ::testing::Test {
  protected:
@@ -35,14 +37,6 @@ class DosUnpackTest : public ::testing::Test {
     WriteFile(folder + "/DATEN/LEVEL1.DAT", level);
     auto packed = RunProcess({PACK_PROGRAM, "--target", "dos", folder, archive});
     ASSERT_EQ(packed.exit_code, 0) << packed.output;
-  }
-
-  std::vector<std::string> Names(const fs::path& directory) {
-    std::vector<std::string> names;
-    for (const auto& item : fs::recursive_directory_iterator(directory))
-      names.push_back(fs::relative(item.path(), directory).generic_string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 };
 
@@ -82,9 +76,9 @@ TEST_F(DosUnpackTest, UnpacksFromAReadOnlyDriveAndAsksBeforeReplacing) {
   EXPECT_TRUE(fs::is_directory(dosrig::FindIgnoringCase(dos.Drive('D'), "NEU/DATEN/LEER")));
   EXPECT_TRUE(dos.ReadFile('D', "SPIEL/DATEN/LEVEL1.DAT") == level) << "Y replaces";
   EXPECT_EQ(dos.ReadFile('D', "SPIEL/SPIEL.BAT"), "alt") << "N keeps";
-  EXPECT_EQ(Names(dos.Drive('D') / "SPIEL"), (std::vector<std::string>{"DATEN", "DATEN/LEER", "DATEN/LEVEL1.DAT", "SPIEL.BAT"}))
+  EXPECT_EQ(TreeNames(dos.Drive('D') / "SPIEL"), (std::vector<std::string>{"DATEN", "DATEN/LEER", "DATEN/LEVEL1.DAT", "SPIEL.BAT"}))
       << "no temporary file stays";
-  EXPECT_EQ(Names(scratch / "readonly"), std::vector<std::string>{"SPIEL.EXE"}) << "nothing written on the read-only drive";
+  EXPECT_EQ(TreeNames(scratch / "readonly"), std::vector<std::string>{"SPIEL.EXE"}) << "nothing written on the read-only drive";
 }
 
 TEST_F(DosUnpackTest, ADamagedArchiveOrAFullDiskLeavesNoPartialFile) {
@@ -110,7 +104,7 @@ TEST_F(DosUnpackTest, ADamagedArchiveOrAFullDiskLeavesNoPartialFile) {
   dosrig::Result result = dos.Run();
   ASSERT_TRUE(result.finished) << result.log;
   EXPECT_EQ(result.exit_codes, (std::vector<int>{1, 1}));
-  EXPECT_EQ(Names(dos.Drive('D') / "KAPUTT"), (std::vector<std::string>{".keep", "DATEN", "DATEN/LEER"}))
+  EXPECT_EQ(TreeNames(dos.Drive('D') / "KAPUTT"), (std::vector<std::string>{".keep", "DATEN", "DATEN/LEER"}))
       << "the damaged level is not unpacked";
   std::string listing = Mtools({"mdir", "-i", small, "-/", "-b", "::"});
   EXPECT_EQ(listing, "::/FULL.DAT\n::/DATEN/\n::/DATEN/LEER/\n") << "the partial level is removed";
@@ -151,7 +145,7 @@ TEST_F(DosUnpackTest, RefusesUnsafeNamesBeforeWritingAnything) {
   for (size_t at = screen.find("refusing the member"); at != std::string::npos; at = screen.find("refusing the member", at + 1))
     ++refusals;
   EXPECT_EQ(refusals, std::size(names)) << screen;
-  EXPECT_EQ(Names(dos.Drive('D')), (std::vector<std::string>{"ZIEL", "ZIEL/.keep"}));
+  EXPECT_EQ(TreeNames(dos.Drive('D')), (std::vector<std::string>{"ZIEL", "ZIEL/.keep"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/kit/child_process.h"
 #include "tests/kit/mtools.h"
 #include "tests/kit/zip_fixture.h"
+#include "tests/support/directory_names.h"
 
 namespace {
 
@@ -192,10 +193,8 @@ TEST_F(MediumTest, AMediumThatDoesNotFitOrFailsTheCheckGivesNoImage) {
   made = Medium({"image", medium, image});
   EXPECT_EQ(made.exit_code, 1);
   EXPECT_NE(made.output.find("smenue.exe: is missing"), std::string::npos) << made.output;
-  std::vector<std::string> left;
-  for (const auto& item : fs::directory_iterator(scratch.path())) left.push_back(item.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"katalog.ini", "medium"})) << "no image, no temporary file";
+  EXPECT_EQ(test_support::DirectoryNames(scratch.path()), (std::vector<std::string>{"katalog.ini", "medium"}))
+      << "no image, no temporary file";
 }
 
 // The sample collection as the build assembles it: complete, and small enough for a diskette.

@@ -20,6 +20,7 @@
 #include "tests/kit/child_process.h"
 #include "tests/kit/sample_text.h"
 #include "tests/kit/zip_fixture.h"
+#include "tests/support/directory_names.h"
 #include "tools/pack/member_names.h"
 
 namespace {
@@ -29,18 +30,12 @@ using kit_test::ReadFile;
 using kit_test::RunProcess;
 using kit_test::ScratchDirectory;
 using kit_test::WriteFile;
+using test_support::DirectoryNames;
 
 mode_t Mode(const std::string& path) {
   struct stat info {};
   lstat(path.c_str(), &info);
   return info.st_mode;
-}
-
-std::vector<std::string> Names(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(directory)) names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 uint32_t Crc32(const std::string& bytes) {
@@ -109,7 +104,7 @@ TEST_F(PackTest, WritesAZipArchiveThatUnpacksIntoAnEmptyDirectoryWithTheExecutab
   EXPECT_FALSE(Mode(target + "/DATEN/Grüße.txt") & S_IXUSR);
   EXPECT_TRUE(fs::is_regular_file(target + "/DATEN/leer.txt"));
   EXPECT_TRUE(fs::is_directory(target + "/DATEN/LEER")) << "empty directories come along";
-  EXPECT_EQ(Names(target + "/DATEN"), (std::vector<std::string>{"Grüße.txt", "LEER", "leer.txt"}));
+  EXPECT_EQ(DirectoryNames(target + "/DATEN"), (std::vector<std::string>{"Grüße.txt", "LEER", "leer.txt"}));
   auto run = RunProcess({target + "/SPIEL.BAT"});
   EXPECT_EQ(run.output, "spiel\n");
 }
@@ -130,7 +125,7 @@ TEST_F(PackTest, AsksBeforeReplacingAndFollowsTheAnswers) {
   EXPECT_EQ(ReadFile(target + "/spiel.bat"), "alt") << "N keeps the file";
   EXPECT_FALSE(fs::exists(target + "/SPIEL.BAT"));
   EXPECT_EQ(ReadFile(target + "/daten/leer.txt"), "") << "new files are unpacked without asking";
-  EXPECT_EQ(Names(target), (std::vector<std::string>{"daten", "spiel.bat"})) << "no temporary file stays";
+  EXPECT_EQ(DirectoryNames(target), (std::vector<std::string>{"daten", "spiel.bat"})) << "no temporary file stays";
 }
 
 TEST_F(PackTest, TheEndOfTheAnswersKeepsTheFiles) {
@@ -179,7 +174,7 @@ TEST_F(PackTest, RefusesToPackLinksAndNamesThatCouldNotBeUnpackedSafely) {
     EXPECT_EQ(ReadFile(archive), "the old archive");
     fs::remove(path);
   }
-  EXPECT_EQ(Names(scratch.path()), (std::vector<std::string>{"SPIEL.EXE", "folder", "target"}));
+  EXPECT_EQ(DirectoryNames(scratch.path()), (std::vector<std::string>{"SPIEL.EXE", "folder", "target"}));
 }
 
 TEST_F(PackTest, TheTargetAndTheCommandLineAreChecked) {
@@ -259,7 +254,7 @@ TEST_F(PackTest, ADamagedArchiveEndsWithAMessageAndNoPartialFile) {
     auto unpacked = Unpack();
     EXPECT_EQ(unpacked.exit_code, 1) << unpacked.output;
     EXPECT_NE(unpacked.output.find("damaged"), std::string::npos) << unpacked.output;
-    EXPECT_EQ(Names(target), c.first_file_unpacked ? std::vector<std::string>{"A.TXT"} : std::vector<std::string>{});
+    EXPECT_EQ(DirectoryNames(target), c.first_file_unpacked ? std::vector<std::string>{"A.TXT"} : std::vector<std::string>{});
   }
 }
 
@@ -346,7 +341,7 @@ TEST_F(PackTest, PackWritesThroughAnUnforeseeableFileAndNeverThroughAPlantedLink
   EXPECT_TRUE(fs::is_symlink(planted));
   EXPECT_FALSE(fs::is_symlink(archive));
   EXPECT_EQ(RunProcess({PACK_PROGRAM, "--test", archive}).exit_code, 0);
-  EXPECT_EQ(Names(scratch.path()),
+  EXPECT_EQ(DirectoryNames(scratch.path()),
             (std::vector<std::string>{"SPIEL.EXE", fs::path(planted).filename().string(), "folder", "target", "victim.txt"}))
       << "no temporary file stays";
 }
@@ -382,14 +377,14 @@ TEST_F(PackTest, AnUnpackerStoppedByASignalLeavesOnlyTheOldFile) {
       seen.append(buffer, static_cast<size_t>(got));
     }
     size_t temporaries = 0;
-    for (const std::string& name : Names(target)) temporaries += name.rfind(".unpack-", 0) == 0;
+    for (const std::string& name : DirectoryNames(target)) temporaries += name.rfind(".unpack-", 0) == 0;
     EXPECT_EQ(temporaries, 1u) << "the new file waits beside the old one";
     kill(pid, signal_number);
     int status = 0;
     waitpid(pid, &status, 0);
     close(input[1]), close(output[0]);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
-    EXPECT_EQ(Names(target), (std::vector<std::string>{"DATEN", "SPIEL.BAT"}));
+    EXPECT_EQ(DirectoryNames(target), (std::vector<std::string>{"DATEN", "SPIEL.BAT"}));
     EXPECT_EQ(ReadFile(target + "/SPIEL.BAT"), "alt");
   }
 }

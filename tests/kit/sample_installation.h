@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/directory_names.h"
+
 namespace kit_test {
 
 inline const std::vector<std::string> kSampleInstalledFiles = {
@@ -21,12 +23,9 @@ inline const std::string kSampleMenuData =
 
 // Every file and folder below directory, as relative names in upper case, sorted.
 inline std::vector<std::string> UpperCaseTree(const std::filesystem::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(directory)) {
-    std::string name = item.path().lexically_relative(directory).generic_string();
+  std::vector<std::string> names = test_support::TreeNames(directory);
+  for (std::string& name : names)
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
-    names.push_back(name);
-  }
   std::sort(names.begin(), names.end());
   return names;
 }

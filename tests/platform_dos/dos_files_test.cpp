@@ -359,10 +359,7 @@ TEST_F(DosFiles, ReplaceFilePutsTheFinishedFileInPlace) {
   Write("c/MENU.$$$", "menu");
   EXPECT_EQ(platform::DosReplaceFile(Dos("START.$$$"), Dos("C:\\start.exe")), 0);
   EXPECT_EQ(platform::DosReplaceFile(Dos("menu.$$$"), Dos("MENU.DAT")), 0);
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Path("c"))) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"DATA", "MENU.DAT", "Start.exe"}));
+  EXPECT_EQ(Names("c"), (std::vector<std::string>{"DATA", "MENU.DAT", "Start.exe"}));
   EXPECT_EQ(Read("c/Start.exe"), "new");
   EXPECT_EQ(fs::status(Path("c/Start.exe")).permissions(), fs::perms(0750));
   EXPECT_EQ(Read("c/MENU.DAT"), "menu");

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -25,6 +24,7 @@
 #include "platform/host/drives.h"
 #include "platform/host/file_faults.h"
 #include "platform/platform.h"
+#include "tests/support/directory_names.h"
 
 namespace dos_test {
 namespace fs = std::filesystem;
@@ -109,12 +109,7 @@ class Scratch : public ::testing::Test {
   }
 
   // The names in a folder, sorted.
-  std::vector<std::string> Names(const fs::path& relative) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Path(relative))) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names(const fs::path& relative) const { return test_support::DirectoryNames(Path(relative)); }
 
   fs::path root_;
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/directory_names.h"
 #include "tests/terminal/probe_process.h"
 #include "tests/terminal/scrolling_screen.h"
 #include "tests/terminal/virtual_terminal.h"
@@ -99,9 +100,8 @@ TEST(TerminalSession, AnEndSignalRemovesThePartialFilesNotYetInPlace) {
       }
       probe.Signal(signal_number);
       EXPECT_EQ(probe.WaitForExit(), 128 + signal_number);
-      std::vector<std::string> names;
-      for (const auto& entry : std::filesystem::directory_iterator(drive)) names.push_back(entry.path().filename());
-      EXPECT_EQ(names, std::vector<std::string>{"FERTIG.TXT"}) << signal_number << " " << child_runs;
+      EXPECT_EQ(test_support::DirectoryNames(drive), std::vector<std::string>{"FERTIG.TXT"})
+          << signal_number << " " << child_runs;
       std::filesystem::remove_all(drive);
     }
   }

@@ -21,6 +21,7 @@
 #include "tests/kit/sample_text.h"
 #include "tests/kit/zip_fixture.h"
 #include "tests/support/directory_names.h"
+#include "tools/pack/inflate.h"
 #include "tools/pack/member_names.h"
 
 namespace {
@@ -36,15 +37,6 @@ mode_t Mode(const std::string& path) {
   struct stat info {};
   lstat(path.c_str(), &info);
   return info.st_mode;
-}
-
-uint32_t Crc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-  }
-  return ~crc;
 }
 
 class PackTest : public ::testing::Test {
@@ -218,7 +210,8 @@ TEST_F(PackTest, ADamagedArchiveEndsWithAMessageAndNoPartialFile) {
   WriteFile(folder + "/B.TXT", text);
   ASSERT_EQ(Pack().exit_code, 0);
   const std::string good = ReadFile(archive);
-  uint32_t crc = Crc32(text);
+  uint32_t crc =
+      inflate::UpdateCrc32(0, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
   const std::string crc_bytes{static_cast<char>(crc), static_cast<char>(crc >> 8), static_cast<char>(crc >> 16),
                               static_cast<char>(crc >> 24)};
   struct Case {

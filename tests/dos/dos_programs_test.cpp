@@ -3,8 +3,6 @@
 // int 21h AX=4B00h, the viewer's lines in a block outside the data segment).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/dos/dosbox_rig.h"
@@ -16,16 +14,11 @@ namespace {
 using dosrig::Character;
 using dosrig::Extended;
 using dosrig::kMarker;
+using kit_test::ReadFile;
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string ProgramBytes(const std::string& name) { return Bytes(std::string(DOS_PROGRAMS) + "/" + name); }
-std::string MediumBytes(const std::string& name) { return Bytes(std::string(DOS_MEDIUM) + "/" + name); }
+std::string ProgramBytes(const std::string& name) { return ReadFile(std::string(DOS_PROGRAMS) + "/" + name); }
+std::string MediumBytes(const std::string& name) { return ReadFile(std::string(DOS_MEDIUM) + "/" + name); }
+std::string TestProgramBytes(const std::string& name) { return ReadFile(std::string(DOS_TEST_PROGRAMS) + "/" + name); }
 
 void CopyMedium(const dosrig::Machine& dos, char drive = 'A', const std::string& folder = "") {
   for (const char* name : {"INSTALL.EXE", "SMENUE.EXE", "INSTALL.DAT", "INFO.TXT", "GRUSS.EXE", "UHR.EXE",
@@ -101,7 +94,7 @@ TEST(DosPrograms, StartDrawsItsMenuInMonochromeModeToo) {
 // in order: the next program runs.
 TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {
   dosrig::Machine dos;
-  dos.WriteFile('C', "DIVIDE.EXE", Bytes(std::string(DOS_TEST_PROGRAMS) + "/DIVIDE.EXE"));
+  dos.WriteFile('C', "DIVIDE.EXE", TestProgramBytes("DIVIDE.EXE"));
   dos.Keys({kMarker, Character(' ')});
   dos.Program("C:\\DIVIDE.EXE");
   dos.Line("PAUSE");
@@ -118,7 +111,7 @@ TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {
 
 TEST(DosPrograms, BreaksAreIgnoredAndACriticalErrorFailsTheCallWithOneHundredFiftyPlusItsNumber) {
   dosrig::Machine dos;
-  dos.WriteFile('C', "HANDLERS.EXE", Bytes(std::string(DOS_TEST_PROGRAMS) + "/HANDLERS.EXE"));
+  dos.WriteFile('C', "HANDLERS.EXE", TestProgramBytes("HANDLERS.EXE"));
   dos.Program("C:\\HANDLERS.EXE");
   dosrig::Result result = dos.Run();
   ASSERT_TRUE(result.finished) << result.log;
@@ -129,7 +122,7 @@ TEST(DosPrograms, BreaksAreIgnoredAndACriticalErrorFailsTheCallWithOneHundredFif
 // holds its own again.
 TEST(DosPrograms, TheVectorsAreHandedBackAroundAChild) {
   dosrig::Machine dos;
-  dos.WriteFile('C', "HANDOVER.EXE", Bytes(std::string(DOS_TEST_PROGRAMS) + "/HANDOVER.EXE"));
+  dos.WriteFile('C', "HANDOVER.EXE", TestProgramBytes("HANDOVER.EXE"));
   dos.Program("R:\\VECTORS.COM");
   dos.Line("COPY C:\\VECTORS.TXT C:\\PROMPT.TXT");
   dos.Program("C:\\HANDOVER.EXE");

@@ -208,9 +208,7 @@ TEST(DosPrograms, AnArchiveThatEndsWithAnErrorIsReportedAsFailed) {
 TEST(DosPrograms, InstallReportsAFullTargetDiskEndsWithItsCodeAndLeavesNoPartialCopy) {
   kit_test::ScratchDirectory scratch;
   const std::string image = scratch / "FULL.IMG";
-  kit_test::Mtools({"mformat", "-C", "-i", image, "-f", "360", "::"});
-  kit_test::WriteFile(scratch / "FUELLE.DAT", std::string(300 * 1024, 'x'));
-  kit_test::Mtools({"mcopy", "-i", image, scratch / "FUELLE.DAT", "::"});
+  kit_test::NearlyFullDiskette(image, scratch / "FUELLE.DAT");
   dosrig::Machine dos;
   CopyMedium(dos);
   dos.WriteFile('A', "GRUSS.EXE", std::string(100 * 1024, 'g'));  // copied, never run

@@ -92,9 +92,7 @@ TEST_F(DosUnpackTest, ADamagedArchiveOrAFullDiskLeavesNoPartialFile) {
   dos.WriteFile('D', "KAPUTT/.keep", "");
   // A 360 KB diskette with 300 KB taken cannot hold the 90 KB level.
   std::string small = scratch / "SMALL.IMG";
-  Mtools({"mformat", "-C", "-i", small, "-f", "360", "::"});
-  WriteFile(scratch / "FULL.DAT", std::string(300 * 1024, 'x'));
-  Mtools({"mcopy", "-i", small, scratch / "FULL.DAT", "::"});
+  kit_test::NearlyFullDiskette(small, scratch / "FULL.DAT");
   dos.Line("IMGMOUNT E " + small + " -t floppy");
   dos.Line("D:");
   dos.Line("CD \\KAPUTT");

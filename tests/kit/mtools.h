@@ -21,4 +21,12 @@ inline std::string Mtools(const std::vector<std::string>& args) {
   return result.output;
 }
 
+// A 360 KB diskette image with 300 KB of it taken by one file: filler, written on the host and
+// copied onto the diskette under its name.
+inline void NearlyFullDiskette(const std::string& image, const std::string& filler) {
+  Mtools({"mformat", "-C", "-i", image, "-f", "360", "::"});
+  WriteFile(filler, std::string(300 * 1024, 'x'));
+  Mtools({"mcopy", "-i", image, filler, "::"});
+}
+
 }  // namespace kit_test

@@ -4,9 +4,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 check=$here/only_386_instructions.sh
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-failed=0
+. "$here/../support/checks.sh"
 
 # Enough ordinary 16-bit code to look like a program, then the instruction under test.
 image() {
@@ -18,18 +16,15 @@ image() {
     echo 'movzbl (%si), %eax'
     echo 'rep movsb'
     echo 'lret'
-  } >"$out/image.s"
-  as --32 "$out/image.s" -o "$out/image.o" && ld -m elf_i386 -e 0 -o "$out/image.elf" "$out/image.o" 2>/dev/null
+  } >"$scratch/image.s"
+  as --32 "$scratch/image.s" -o "$scratch/image.o" && ld -m elf_i386 -e 0 -o "$scratch/image.elf" "$scratch/image.o" 2>/dev/null
 }
 
 expect() {
   local want=$1 instruction=$2
-  image "$instruction" || { echo "cannot assemble: $instruction"; failed=1; return; }
-  if "$check" "$out/image.elf" >/dev/null; then got=pass; else got=fail; fi
-  if [ "$got" != "$want" ]; then
-    echo "$instruction: the check says $got, expected $want"
-    failed=1
-  fi
+  image "$instruction" || { fail "cannot assemble: $instruction"; return; }
+  if "$check" "$scratch/image.elf" >/dev/null; then got=pass; else got=fail; fi
+  [ "$got" = "$want" ] || fail "$instruction: the check says $got, expected $want"
 }
 
 expect pass 'shldl $4, %eax, %edx'
@@ -50,8 +45,8 @@ expect fail 'pxor %xmm0, %xmm0'
 expect fail '.byte 0x0f, 0xff'
 
 # An image that holds next to nothing is no program.
-printf '.code16\n.text\nnop\n' >"$out/tiny.s"
-as --32 "$out/tiny.s" -o "$out/tiny.o" && ld -m elf_i386 -e 0 -o "$out/tiny.elf" "$out/tiny.o" 2>/dev/null
-if "$check" "$out/tiny.elf" >/dev/null; then echo "an image of one NOP passes"; failed=1; fi
-if "$check" "$out/missing.elf" >/dev/null; then echo "a missing image passes"; failed=1; fi
-exit $failed
+printf '.code16\n.text\nnop\n' >"$scratch/tiny.s"
+as --32 "$scratch/tiny.s" -o "$scratch/tiny.o" && ld -m elf_i386 -e 0 -o "$scratch/tiny.elf" "$scratch/tiny.o" 2>/dev/null
+if "$check" "$scratch/tiny.elf" >/dev/null; then fail "an image of one NOP passes"; fi
+if "$check" "$scratch/missing.elf" >/dev/null; then fail "a missing image passes"; fi
+finish

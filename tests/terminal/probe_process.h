@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -113,16 +114,7 @@ class ProbeProcess {
     } else if (pipe(out)) {
       return false;
     }
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-      SetEnvironment();
-      execl(TERMINAL_PROBE, TERMINAL_PROBE, mode, static_cast<char*>(nullptr));
-      _exit(126);
-    }
+    Spawn(mode, in[0], out[1], err[1], {in[0], in[1], out[0], out[1], err[0], err[1]});
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -145,16 +137,7 @@ class ProbeProcess {
     int keys, keys_end, out[2], err[2];
     winsize size{25, 80, 0, 0};
     if (openpty(&keys, &keys_end, nullptr, nullptr, &size) != 0 || pipe(out) || pipe(err)) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(keys_end, 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      for (int fd : {keys, keys_end, out[0], out[1], err[0], err[1]}) close(fd);
-      SetEnvironment();
-      execl(TERMINAL_PROBE, TERMINAL_PROBE, mode, static_cast<char*>(nullptr));
-      _exit(126);
-    }
+    Spawn(mode, keys_end, out[1], err[1], {keys, keys_end, out[0], out[1], err[0], err[1]});
     close(keys_end);
     close(out[1]);
     close(err[1]);
@@ -238,6 +221,21 @@ class ProbeProcess {
   }
 
  private:
+  // Starts the probe with the three descriptors as its standard input, output and error; the
+  // child closes every descriptor of fds once it has them.
+  void Spawn(const char* mode, int input, int output, int errors, std::initializer_list<int> fds) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(input, 0);
+      dup2(output, 1);
+      dup2(errors, 2);
+      for (int fd : fds) close(fd);
+      SetEnvironment();
+      execl(TERMINAL_PROBE, TERMINAL_PROBE, mode, static_cast<char*>(nullptr));
+      _exit(126);
+    }
+  }
+
   void SetEnvironment() {
     setenv("TERM", "xterm", 1);
     setenv("LANG", "C.UTF-8", 1);

@@ -1,6 +1,4 @@
 // Start-up, drive probing, the welcome and introduction screens, and the exit screen.
-#include <grp.h>
-#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "install_test_support.h"
+#include "tests/support/nobody.h"
 #include "toolkit/settings.h"
 #include "toolkit/toolkit.h"
 
@@ -38,12 +37,7 @@ int RunWithAMediumThatCannotBeWritten(headless::ScratchDrives& drives) {
   fflush(nullptr);
   pid_t child = fork();
   if (child == 0) {
-    if (geteuid() == 0) {
-      const passwd* nobody = getpwnam("nobody");
-      uid_t uid = nobody ? nobody->pw_uid : 65534;
-      gid_t gid = nobody ? nobody->pw_gid : 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(250);
-    }
+    if (geteuid() == 0 && !test_support::BecomeNobody()) _exit(250);
     _exit(headless::RunProgram(InstallMain, {}) & 0xFF);
   }
   int status = 0;

@@ -1,7 +1,5 @@
 // The DOS file calls: handles, reading and writing, error codes, modes of new files.
 #include <errno.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include "platform/host/dos_paths.h"
 #include "platform/host/file_activity.h"
 #include "tests/platform_dos/scratch.h"
+#include "tests/support/nobody.h"
 
 namespace dos_test {
 namespace {
@@ -255,10 +254,7 @@ std::vector<int> AsUnprivileged(const fs::path& root, const std::function<std::v
   const pid_t child = fork();
   if (child == 0) {
     close(results[0]);
-    const passwd* nobody = getpwnam("nobody");
-    const uid_t uid = nobody ? nobody->pw_uid : 65534;
-    const gid_t gid = nobody ? nobody->pw_gid : 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+    if (!test_support::BecomeNobody()) _exit(2);
     const std::vector<int> codes = calls();
     const ssize_t size = static_cast<ssize_t>(codes.size() * sizeof(int));
     _exit(write(results[1], codes.data(), static_cast<size_t>(size)) == size ? 0 : 3);

@@ -14,9 +14,7 @@ TextView OfferedDescription(uint8_t index) {
 
 void DrawProgramListScreen() {
   DrawListScreenFrame(Cp437(" ^BINSTALLATIONS - TEIL "), 6);
-  Text<50> title;
-  AssignShown(title, Catalogue.Title);
-  WriteCollectionTitle(title);
+  WriteCollectionTitle(Catalogue.Title);
   WriteMarkupAt(10, 19, Cp437("^AENTER^7 - Programm installieren."));
   WriteMarkupAt(10, 20, Cp437("^A    P^7 - Alle Programme installieren"));
   WriteMarkupAt(10, 21, Cp437("^A    I^7 - Start-Menü installieren"));

@@ -30,9 +30,7 @@ void PrepareShownCaptions() {
 }
 
 void WriteTitle() {
-  Text<50> title;
-  AssignShown(title, MenuTitle);
-  WriteCollectionTitle(title);
+  WriteCollectionTitle(MenuTitle);
   // Colour codes in the title are meant; a background they set must not run into the help.
   SetBackground(1);
 }

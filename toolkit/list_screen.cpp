@@ -21,8 +21,10 @@ void DrawListScreenFrame(TextView screen_title, int16_t key_box_height) {
 }
 
 void WriteCollectionTitle(TextView title) {
+  Text<50> shown;
+  AssignShown(shown, title);
   Text255 line;
   line.Assign(Cp437(" ^B"));
-  line.Append(title);
-  WriteMarkupAt(static_cast<int16_t>(77 - title.length), 17, line);
+  line.Append(shown);
+  WriteMarkupAt(static_cast<int16_t>(77 - shown.length), 17, line);
 }

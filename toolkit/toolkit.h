@@ -80,7 +80,8 @@ void WriteMarkupAt(int16_t column, int16_t row, TextView text);
 // frame, the list box (rows 2 to 17), the key box from row 18, the screen's title on the top
 // line, the status banner on row 25 and the two boxes' own titles.
 void DrawListScreenFrame(TextView screen_title, int16_t key_box_height);
-// The collection's title in light cyan on the list box's bottom line, ending in column 77.
+// The collection's title (up to 50 characters, control characters as spaces) in light cyan on
+// the list box's bottom line, ending in column 77.
 void WriteCollectionTitle(TextView title);
 
 // ---- Keys, sound, children, failures ---------------------------------------------------------

@@ -82,11 +82,7 @@ void CopyFile(TextView source, TextView target) {
   if (platform::DosSameFile(source, target)) return;
   // The source is only read, so a medium that may not be written serves as well.
   ReportIoError(static_cast<int16_t>(platform::DosOpen(source, platform::AccessMode::kRead, copy_source)));
-  uint16_t created = BeginReplacement(copy_target, target);
-  if (created != 0) {
-    platform::DosClose(copy_source);
-    ReportIoError(static_cast<int16_t>(created));
-  }
+  CheckCopyStep(BeginReplacement(copy_target, target));
   uint32_t source_size = CopySizeOrFail(copy_source);
   for (;;) {
     uint16_t read = 0;

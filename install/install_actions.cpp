@@ -130,10 +130,10 @@ void InstallByArchive(uint8_t index) {
   // A target directory that is the medium's own, however it is spelled, would have the copy
   // replace, and then the delete remove, the archive on the medium itself: there it is run
   // where it lies and kept.
-  Text255 copy_target = TargetPath;
-  copy_target.Append(archive);
-  bool archive_on_medium = platform::DosSameFile(archive, copy_target);
-  if (!archive_on_medium) CopyFile(archive, copy_target);
+  Text255 archive_copy = TargetPath;
+  archive_copy.Append(archive);
+  bool archive_on_medium = platform::DosSameFile(archive, archive_copy);
+  if (!archive_on_medium) CopyFile(archive, archive_copy);
 
   Text255 target_directory = WithoutTrailingBackslashes(TargetPath);
   Text255 saved;

@@ -95,10 +95,10 @@ constexpr ScreenLine kQuestionLines[] = {
 bool EndsMenuName(uint8_t ch) { return ch == '\\' || ch == '.' || ch == ' ' || ch == '\t'; }
 
 // "C:\" + the menu name + extension.
-Text255 MenuFileName(TextView extension) {
+Text255 MenuFileName(TextView menu_name, TextView extension) {
   Text255 name;
   name.Append(Cp437("C:\\"));
-  name.Append(MenuName());
+  name.Append(menu_name);
   name.Append(extension);
   return name;
 }
@@ -178,8 +178,8 @@ void BuildStartMenu() {
   SaveScreen();
   ShowProgress(Cp437("Erstelle Start-Menü"));
   CopyFile(Cp437("smenue.exe"), Cp437("C:\\start.exe"));
-  if (platform::DosFindFile(Cp437("info.txt")) == 0) CopyFile(Cp437("info.txt"), MenuFileName(Cp437(".txt")));
-  uint16_t result = BeginReplacement(menu_file, MenuFileName(Cp437(".dat")));
+  if (platform::DosFindFile(Cp437("info.txt")) == 0) CopyFile(Cp437("info.txt"), MenuFileName(menu_name, Cp437(".txt")));
+  uint16_t result = BeginReplacement(menu_file, MenuFileName(menu_name, Cp437(".dat")));
   if (result != 0) RunTimeError(result);
   WriteMenuLine(Catalogue.Title);
   for (uint8_t i = 1; i <= kCatalogueSlots; ++i) {

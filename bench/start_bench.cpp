@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/counting_terminal.h"
 #include "bench/overview_sample.h"
 #include "platform/host/screen_model.h"
 #include "platform/platform.h"
@@ -26,19 +27,6 @@ constexpr uint8_t kKeyUp = 0x48;
 constexpr uint8_t kKeyDown = 0x50;
 constexpr uint8_t kKeyPageDown = 0x51;
 constexpr uint8_t kKeyHome = 0x47;
-
-struct CountingTerminal {
-  size_t bytes = 0;
-  posix::TerminalWriter writer{[this](const char*, size_t size) { bytes += size; }};
-  // As on xterm: erases in the current background and scrolls a region.
-  CountingTerminal() { writer.SetAbilities(posix::TerminalWriter::Abilities{true, true}); }
-  // The bytes of one frame.
-  size_t Flush() {
-    bytes = 0;
-    writer.Flush(host::Screen());
-    return bytes;
-  }
-};
 
 void AssignAscii(Text255& out, const std::string& text) {
   out.Assign(TextView{reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint8_t>(text.size())});

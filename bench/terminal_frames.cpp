@@ -3,6 +3,7 @@
 // and flushed through the writer into a byte counter; the time is that of the whole step.
 #include <benchmark/benchmark.h>
 
+#include "bench/counting_terminal.h"
 #include "platform/host/screen_model.h"
 #include "platform/posix/terminal_writer.h"
 #include "toolkit/toolkit.h"
@@ -57,13 +58,6 @@ void DrawListScreen() {
   HideCursor();
   DrawListPage();
 }
-
-struct CountingTerminal {
-  size_t bytes = 0;
-  posix::TerminalWriter writer{[this](const char*, size_t size) { bytes += size; }};
-  // As on xterm: erases in the current background and scrolls a region.
-  CountingTerminal() { writer.SetAbilities(posix::TerminalWriter::Abilities{true, true}); }
-};
 
 void SetUpList(uint8_t top, uint8_t row) {
   host::ScreenReset();

@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint16_t kColourSegment = 0xB800;
 constexpr uint16_t kMonochromeSegment = 0xB000;
-constexpr uint16_t kBiosData = 0x40;
 constexpr uint16_t kBiosVideoMode = 0x49;
 
 struct Console {
@@ -20,7 +19,7 @@ struct Console {
 } console;
 
 uint16_t ScreenSegment() {
-  return dos::FarRead(kBiosData, kBiosVideoMode) == 7 ? kMonochromeSegment : kColourSegment;
+  return dos::FarRead(dos::kBiosDataSegment, kBiosVideoMode) == 7 ? kMonochromeSegment : kColourSegment;
 }
 
 uint16_t CellOffset(int16_t column, int16_t row) {

@@ -79,4 +79,18 @@ inline uint16_t NearOffset(const void* pointer) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
+inline uint16_t CodeSegment() {
+  uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+// In the program segment prefix: the command tail (its length, then its characters) and the
+// segment of the environment.
+constexpr uint16_t kPspCommandTail = 0x80;
+constexpr uint16_t kPspEnvironment = 0x2C;
+
+// The BIOS keeps its variables (video mode, timer ticks) in this segment.
+constexpr uint16_t kBiosDataSegment = 0x40;
+
 }  // namespace dos

@@ -16,11 +16,10 @@ inline uint8_t InByte(uint16_t port) {
   return value;
 }
 
-constexpr uint16_t kBiosData = 0x40;
 constexpr uint16_t kBiosTicks = 0x6C;
 constexpr uint32_t kTimerHertz = 1193182;
 
-uint16_t TicksNow() { return dos::FarRead16(kBiosData, kBiosTicks); }
+uint16_t TicksNow() { return dos::FarRead16(dos::kBiosDataSegment, kBiosTicks); }
 
 }  // namespace
 

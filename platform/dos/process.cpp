@@ -17,8 +17,6 @@ void dos_divide_error();
 
 namespace {
 
-constexpr uint16_t kTailOffset = 0x80;
-constexpr uint16_t kEnvironmentOffset = 0x2C;
 constexpr uint16_t kFirstFcb = 0x5C;
 constexpr uint16_t kSecondFcb = 0x6C;
 constexpr uint16_t kDivisionByZero = 200;
@@ -41,12 +39,6 @@ Vector vectors[] = {
 bool vectors_taken = false;
 uint16_t child_return_code = 0;
 void (*divide_error_report)(uint16_t) = nullptr;
-
-uint16_t CodeSegment() {
-  uint16_t segment;
-  asm("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
 
 bool IsBlank(uint8_t ch) { return ch == ' ' || ch == '\t'; }
 
@@ -85,9 +77,9 @@ extern "C" void dos_divide_error() {
 namespace dos {
 
 void RunProgram(void (*entry)(), void (*report_run_time_error)(uint16_t)) {
-  uint8_t length = FarRead(dos_psp_segment, kTailOffset);
+  uint8_t length = FarRead(dos_psp_segment, dos::kPspCommandTail);
   if (length > 126) length = 126;
-  for (uint8_t i = 0; i < length; ++i) command_tail.Append(FarRead(dos_psp_segment, kTailOffset + 1u + i));
+  for (uint8_t i = 0; i < length; ++i) command_tail.Append(FarRead(dos_psp_segment, dos::kPspCommandTail + 1u + i));
   divide_error_report = report_run_time_error;
   ConsoleFromBios();
   platform::TakeOverInterruptVectors();
@@ -113,7 +105,7 @@ void DosArgument(uint8_t index, Text255& value) { TailWord(index, value); }
 
 bool DosEnvironment(TextView name, Text255& value) {
   value.Clear();
-  uint16_t segment = dos::FarRead16(dos_psp_segment, kEnvironmentOffset);
+  uint16_t segment = dos::FarRead16(dos_psp_segment, dos::kPspEnvironment);
   if (segment == 0) return false;
   // NAME=value entries, each ending in a zero byte; an empty entry ends the list.
   uint16_t offset = 0;
@@ -194,7 +186,7 @@ void HandBackInterruptVectors() {
 
 void TakeOverInterruptVectors() {
   if (vectors_taken) return;
-  uint16_t code_segment = CodeSegment();
+  uint16_t code_segment = dos::CodeSegment();
   for (Vector& vector : vectors) {
     uint16_t segment, offset;
     asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"

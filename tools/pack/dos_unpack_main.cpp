@@ -20,8 +20,6 @@ namespace {
 
 using dos::Registers;
 
-constexpr uint16_t kTailOffset = 0x80;
-constexpr uint16_t kEnvironmentOffset = 0x2C;
 constexpr uint16_t kPathBytes = 128;
 
 inflate::Inflater inflater;
@@ -286,7 +284,7 @@ void Unpack(uint16_t archive, const zip_directory::Member& member) {
 
 // The program's own file, as DOS 3 and later leave it behind the environment.
 void OwnPath(Path& path) {
-  uint16_t environment = dos::FarRead16(dos_psp_segment, kEnvironmentOffset);
+  uint16_t environment = dos::FarRead16(dos_psp_segment, dos::kPspEnvironment);
   uint16_t at = 0;
   while (dos::FarRead(environment, at) || dos::FarRead(environment, at + 1)) ++at;
   at += 4;  // the two zeros and the count of strings that follow
@@ -298,12 +296,6 @@ void OwnPath(Path& path) {
   path.chars[path.length] = 0;
 }
 
-uint16_t CodeSegment() {
-  uint16_t segment;
-  asm("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
-
 }  // namespace
 
 // Needed by the start-up code's divide-error entry, which this program never takes.
@@ -311,11 +303,11 @@ extern "C" void dos_divide_error() { Fail(nullptr, "division by zero"); }
 
 extern "C" [[noreturn]] void main() {
   // Ctrl-C does not leave a half-written file; a disk error fails the call instead of asking.
-  dos_set_vector(0x23, CodeSegment(), dos::NearOffset(reinterpret_cast<const void*>(dos_break_entry)));
-  dos_set_vector(0x24, CodeSegment(), dos::NearOffset(reinterpret_cast<const void*>(dos_critical_error_entry)));
-  uint8_t tail = dos::FarRead(dos_psp_segment, kTailOffset);
+  dos_set_vector(0x23, dos::CodeSegment(), dos::NearOffset(reinterpret_cast<const void*>(dos_break_entry)));
+  dos_set_vector(0x24, dos::CodeSegment(), dos::NearOffset(reinterpret_cast<const void*>(dos_critical_error_entry)));
+  uint8_t tail = dos::FarRead(dos_psp_segment, dos::kPspCommandTail);
   for (uint8_t i = 1; i <= tail; ++i)
-    if (dos::FarRead(dos_psp_segment, kTailOffset + i) != ' ') {
+    if (dos::FarRead(dos_psp_segment, dos::kPspCommandTail + i) != ' ') {
       Say("This self-extracting archive takes no arguments: run it in the directory to unpack into.\r\n");
       Exit(2);
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "install/catalogue.h"
+#include "tools/medium/catalogue_file.h"
 #include "tools/codepage/utf8_cp437.h"
 #include "tools/medium/program_kind.h"
 #include "tools/pack/member_names.h"
@@ -205,18 +206,13 @@ std::vector<Finding> CheckMedium(const std::string& folder, Target target) {
   if (catalogue_file.empty()) {
     medium.Add("install.dat", "is missing: the installer reads the collection's catalogue from it");
   } else {
-    std::ifstream file(medium.Path(catalogue_file), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() != kCatalogueRecordBytes) {
-      medium.Add(catalogue_file, "has " + std::to_string(bytes.size()) + " bytes, not the " +
-                                     std::to_string(kCatalogueRecordBytes) + " of a catalogue");
-    } else {
-      uint8_t record[kCatalogueRecordBytes];
-      std::copy(bytes.begin(), bytes.end(), record);
-      InstallCatalogue catalogue;
-      DecodeCatalogueRecord(record, catalogue);
+    InstallCatalogue catalogue;
+    size_t size;
+    if (ReadCatalogueFile(medium.Path(catalogue_file), catalogue, size))
       CheckSlots(medium, catalogue_file, catalogue);
-    }
+    else
+      medium.Add(catalogue_file, "has " + std::to_string(size) + " bytes, not the " +
+                                     std::to_string(kCatalogueRecordBytes) + " of a catalogue");
   }
   if (medium.Find("smenue.exe").empty())
     medium.Add("smenue.exe", "is missing: the installer copies the start-menu program from it");

@@ -2,14 +2,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "install/catalogue.h"
 #include "platform/host/command_line.h"
+#include "tools/medium/catalogue_file.h"
 #include "tools/medium/diskette_image.h"
 #include "tools/medium/medium_check.h"
 
@@ -36,13 +34,9 @@ std::string CatalogueTitle(const std::string& folder) {
     std::string name = item.path().filename().string();
     std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return static_cast<char>(std::tolower(ch)); });
     if (name != "install.dat") continue;
-    std::ifstream file(item.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() != kCatalogueRecordBytes) return "";
-    uint8_t record[kCatalogueRecordBytes];
-    std::copy(bytes.begin(), bytes.end(), record);
     InstallCatalogue catalogue;
-    DecodeCatalogueRecord(record, catalogue);
+    size_t size;
+    if (!medium::ReadCatalogueFile(item.path().string(), catalogue, size)) return "";
     return std::string(reinterpret_cast<const char*>(catalogue.Title.chars), catalogue.Title.length);
   }
   return "";

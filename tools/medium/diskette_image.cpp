@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tools/medium/run_tool.h"
+#include "tools/pack/member_names.h"
 
 namespace fs = std::filesystem;
 
@@ -86,8 +87,7 @@ std::string VolumeLabelFor(const std::string& title) {
   std::string label;
   for (char ch : title) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    bool allowed = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ' || std::strchr("!#$%&'()-@^_`{}~", ch);
-    if (!allowed || ch == 0) return "";
+    if (ch != ' ' && !member_names::IsDosNameCharacter(ch)) return "";
     label += ch;
   }
   while (!label.empty() && label.back() == ' ') label.pop_back();

@@ -24,13 +24,6 @@ bool IsDeviceName(const char* level, size_t size) {
   return false;
 }
 
-bool IsDosNameCharacter(char ch) {
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
-  for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p)
-    if (*p == ch) return true;
-  return false;
-}
-
 // At most eight characters, then at most one dot and at most three more.
 bool IsEightDotThree(const char* level, size_t size) {
   size_t base = 0;

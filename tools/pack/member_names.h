@@ -11,4 +11,12 @@ enum class Rules { kHost, kDos };
 // otherwise the reason, as a short English phrase.
 const char* WhyUnsafe(const char* name, size_t size, Rules rules);
 
+// A letter, a digit or one of the few marks a DOS name may hold besides.
+inline bool IsDosNameCharacter(char ch) {
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
+  for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p)
+    if (*p == ch) return true;
+  return false;
+}
+
 }  // namespace member_names

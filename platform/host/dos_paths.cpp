@@ -125,9 +125,9 @@ uint16_t Follow(DosPath& path, int& links) {
   return 0;
 }
 
-// The same resolution again, with handles of its own, so a check may follow links without
-// moving the path that the caller keeps.
-DosPath Copy(const DosPath& path) {
+}  // namespace
+
+DosPath CopyDosPath(const DosPath& path) {
   DosPath copy;
   copy.drive = path.drive;
   copy.components = path.components;
@@ -138,8 +138,6 @@ DosPath Copy(const DosPath& path) {
   for (const auto& step : path.steps) copy.steps.push_back(DosPath::Step{UniqueFd(fcntl(step.fd.Get(), F_DUPFD_CLOEXEC, 0)), step.name});
   return copy;
 }
-
-}  // namespace
 
 std::string DosPath::ProgramPath() const {
   std::string host = real_root == "/" ? std::string() : real_root;
@@ -239,7 +237,7 @@ uint16_t ResolveDosPath(TextView path, DosPath& out) {
     if (FindAnyCaseAt(out.Directory(), out.name, found)) {
       out.existing = found;
       // A link here must lead somewhere inside, whether or not the caller follows it.
-      DosPath check = Copy(out);
+      DosPath check = CopyDosPath(out);
       if (Follow(check, links) != 0) return 5;
     }
   }

@@ -60,6 +60,9 @@ struct DosPath {
 // must exist (else 3); a symbolic link that leads outside the drive's directory, or that
 // leads nowhere, is refused with 5.
 uint16_t ResolveDosPath(TextView path, DosPath& out);
+// The same resolution again, with handles of its own, so that a check may follow links
+// without moving the path that the caller keeps.
+DosPath CopyDosPath(const DosPath& path);
 
 // While the entry is a link, moves on to the entry that it leads to: 0; 5 when it leads
 // outside the drive or nowhere.

@@ -28,9 +28,8 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
   struct stat old_info;
   if (replacing) {
     // The mode of the file that a link in its place leads to; the rename replaces the entry.
-    host::DosPath followed;
-    if (host::ResolveDosPath(to, followed) != 0 || host::StatEntry(followed, old_info) != 0 || S_ISDIR(old_info.st_mode))
-      return 5;
+    host::DosPath followed = host::CopyDosPath(target);
+    if (host::StatEntry(followed, old_info) != 0 || S_ISDIR(old_info.st_mode)) return 5;
     // A file that may not be written is not replaced either, as DOS deletes no read-only file.
     if (faccessat(target.Directory(), target.existing.c_str(), W_OK, 0) != 0) return host::DosErrorFromErrno(errno);
   }

@@ -21,14 +21,14 @@ bool IsOwnOption(const char* argument, const ProgramUsage& usage) {
   return false;
 }
 
-}  // namespace
-
+// The name the program was called by: the last part of argv[0].
 std::string ProgramName(const char* argv0) {
   if (!argv0 || !*argv0) return "sammeldisk";
   const char* slash = std::strrchr(argv0, '/');
   return slash && slash[1] ? slash + 1 : argv0;
 }
 
+// "Usage: NAME ..." for every form, then the summary and the options.
 void PrintUsage(std::FILE* stream, const std::string& name, const ProgramUsage& usage) {
   const char* lead = "Usage: ";
   const char* line = usage.synopsis;
@@ -45,6 +45,8 @@ void PrintUsage(std::FILE* stream, const std::string& name, const ProgramUsage& 
                "  --version  show the version and exit\n",
                usage.summary, usage.own_options_help);
 }
+
+}  // namespace
 
 int ReadCommandLine(int argc, char** argv, const ProgramUsage& usage, OptionSyntax syntax,
                     CommandLine& line) {

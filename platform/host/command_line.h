@@ -1,7 +1,6 @@
 // The host programs' own command-line manners: --help, --version, and an unknown option as an
 // error, ahead of what the program itself reads from its arguments.
 #pragma once
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,12 +22,6 @@ struct ProgramUsage {
   const char* const* own_options = nullptr;
   const char* own_options_help = "";
 };
-
-// The name the program was called by: the last part of argv[0].
-std::string ProgramName(const char* argv0);
-
-// "Usage: NAME ..." for every form, then the summary and the options.
-void PrintUsage(std::FILE* stream, const std::string& name, const ProgramUsage& usage);
 
 struct CommandLine {
   std::string program;           // the name the program was called by

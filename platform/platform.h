@@ -125,7 +125,7 @@ void DosArgument(uint8_t index, Text255& value);
 // layer's built-in interpreter (set but empty stays empty: no interpreter).
 bool DosEnvironment(TextView name, Text255& value);
 // Runs a program with a command tail (at most 126 characters) and waits for it. The result
-// says only whether it could be started; the child's own exit code is not reported.
+// says only whether it could be started; DosChildReturnCode tells how the child ended.
 uint16_t DosExecute(TextView program, TextView tail);
 // How the child that the last DosExecute started ended, as int 21h AH=4Dh reports it: its
 // exit code in the low byte, in the high byte 0 for a normal end, 1 for Ctrl-C (on POSIX: a

@@ -193,7 +193,7 @@ uint16_t DosCreateNew(TextView name, FileHandle& handle) {
   if (path.name.empty()) return 5;
   if (path.Exists()) {
     struct stat info;
-    bool directory = fstatat(path.Directory(), path.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+    bool directory = host::StatEntryItself(path, info) == 0 && S_ISDIR(info.st_mode);
     return directory ? 5 : kTaken;
   }
   if (host::TableFull()) return 4;
@@ -287,7 +287,7 @@ uint16_t DosDelete(TextView name) {
   if (!path.Exists()) return 2;
   // The entry itself goes, a link as a link: deleting never follows one.
   struct stat info = {};
-  if (fstatat(path.Directory(), path.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) return 5;
+  if (host::StatEntryItself(path, info) == 0 && S_ISDIR(info.st_mode)) return 5;
   host::BetweenCheckAndUse();
   if (unlinkat(path.Directory(), path.existing.c_str(), 0) != 0) return host::DosErrorFromErrno(errno == EISDIR ? EACCES : errno);
   host::ForgetUnfinishedFile(info);

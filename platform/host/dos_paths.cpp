@@ -115,7 +115,7 @@ uint16_t StepInto(DosPath& path, const std::string& name, int& links) {
 uint16_t Follow(DosPath& path, int& links) {
   while (!path.existing.empty()) {
     struct stat info;
-    if (fstatat(path.Directory(), path.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return 5;
+    if (StatEntryItself(path, info) != 0) return 5;
     if (!S_ISLNK(info.st_mode)) return 0;
     std::string target, leaf;
     if (--links < 0 || !ReadLink(path.Directory(), path.existing, target)) return 5;
@@ -249,10 +249,14 @@ uint16_t FollowEntry(DosPath& path) {
   return Follow(path, links);
 }
 
+int StatEntryItself(const DosPath& path, struct stat& info) {
+  return fstatat(path.Directory(), path.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+}
+
 uint16_t StatEntry(DosPath& path, struct stat& info) {
   if (!path.Exists()) return 2;
   if (FollowEntry(path) != 0) return 5;
-  if (fstatat(path.Directory(), path.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return DosErrorFromErrno(errno);
+  if (StatEntryItself(path, info) != 0) return DosErrorFromErrno(errno);
   return 0;
 }
 

@@ -67,6 +67,8 @@ DosPath CopyDosPath(const DosPath& path);
 // While the entry is a link, moves on to the entry that it leads to: 0; 5 when it leads
 // outside the drive or nowhere.
 uint16_t FollowEntry(DosPath& path);
+// The status of the entry itself, a link as a link: 0, or -1 with errno set.
+int StatEntryItself(const DosPath& path, struct stat& info);
 // The status of the entry, links followed.
 uint16_t StatEntry(DosPath& path, struct stat& info);
 // Opens the entry (links followed inside the drive) with flags; a link swapped in between is

@@ -22,8 +22,7 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
   if (source.name.empty() || target.name.empty()) return 5;
   if (!source.Exists()) return 2;
   struct stat info;
-  if (fstatat(source.Directory(), source.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
-    return 5;
+  if (host::StatEntryItself(source, info) != 0 || !S_ISREG(info.st_mode)) return 5;
   bool replacing = target.Exists();
   struct stat old_info;
   if (replacing) {

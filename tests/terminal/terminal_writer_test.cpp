@@ -305,12 +305,16 @@ constexpr TerminalWriter::Abilities kPlainTerminal{false, false};
 constexpr TerminalWriter::Abilities kErasingTerminal{true, false};
 constexpr TerminalWriter::Abilities kScrollingTerminal{false, true};
 
+// The text of a line: what it starts with, then words from a place of its own, to length.
+std::string LineText(std::string text, int line, size_t length) {
+  static const std::string words = "Die Sammlung enthaelt Spiele, Werkzeuge und Lernprogramme fuer jeden Tag. ";
+  for (size_t i = static_cast<size_t>(line) * 11; text.size() < length; ++i) text += words[i % words.size()];
+  return text;
+}
+
 // A framed text window as the viewer has it: the frame on columns 1 and 80, text rows 3 to 22.
 void DrawTextLine(int row, int line) {
-  static const std::string words = "Die Sammlung enthaelt Spiele, Werkzeuge und Lernprogramme fuer jeden Tag. ";
-  std::string text = std::to_string(line) + " ";
-  for (size_t i = static_cast<size_t>(line) * 11; text.size() < 40 + static_cast<size_t>(line * 7 % 30); ++i)
-    text += words[i % words.size()];
+  const std::string text = LineText(std::to_string(line) + " ", line, 40 + static_cast<size_t>(line * 7 % 30));
   WriteAt(3, row, "                                                                            ", 0x1F);
   WriteAt(3, row, text.c_str(), 0x1E);
 }
@@ -402,7 +406,6 @@ TEST_F(TerminalWriterTest, ANewPageKeepsTheFrameRatherThanClearing) {
 // A page of yellow text lines on rows 2 to 24 (length 0: the lengths vary from line to line)
 // over blanks in the colours given, between full header and footer bars.
 void DrawPage(uint8_t blank, int first_line, int length) {
-  static const std::string words = "Die Sammlung enthaelt Spiele, Werkzeuge und Lernprogramme fuer jeden Tag. ";
   host::Screen().attribute = blank;
   host::ScreenClear();
   // Straight into the video buffer: writing the last cell would scroll the screen.
@@ -414,9 +417,7 @@ void DrawPage(uint8_t blank, int first_line, int length) {
   }
   for (int row = 2; row <= 24; ++row) {
     const int line = first_line + row;
-    std::string text;
-    for (size_t i = static_cast<size_t>(line) * 11; text.size() < static_cast<size_t>(length ? length : 40 + line * 7 % 39); ++i)
-      text += words[i % words.size()];
+    const std::string text = LineText("", line, static_cast<size_t>(length ? length : 40 + line * 7 % 39));
     WriteAt(1, row, text.c_str(), 0x1E);
   }
   host::ScreenGoto(1, 25);

@@ -83,6 +83,10 @@ TEST_F(InstallAll, MenuRecordsTheDriveEachProgramWentTo) {
             "S\r\nWerkzeug\r\nWZ\r\nD:\\WERKZEUG\\\r\nSpiele\r\nSP\r\nC:\\SPIELE\\\r\nFest\r\nF\r\nC:\\FEST\\\r\n");
 }
 
+void EinsEndsWithAnError(headless::ChildCall& call) {
+  if (call.program == "EINS.EXE") call.return_code = 3;
+}
+
 // An archive that ends with an error is reported and not counted as installed; the others are.
 TEST_F(InstallAll, FailedArchiveIsReportedAndLeftOutOfTheMenu) {
   headless::ScratchDrives drives("CD");
@@ -92,9 +96,7 @@ TEST_F(InstallAll, FailedArchiveIsReportedAndLeftOutOfTheMenu) {
   drives.WriteFile("medium/ZWEI.EXE", "2");
   drives.WriteFile("medium/smenue.exe", "menu");
   drives.Start();
-  headless::SetChildRunner([](headless::ChildCall& call) {
-    if (call.program == "EINS.EXE") call.return_code = 3;
-  });
+  headless::SetChildRunner(EinsEndsWithAnError);
   headless::Key(13);
   headless::Keys("pd");
   install_test::RunUntilKeysRunOut();  // at the box after the first archive
@@ -109,9 +111,7 @@ TEST_F(InstallAll, FailedArchiveIsReportedAndLeftOutOfTheMenu) {
 
   headless::Reset();
   drives.Start();
-  headless::SetChildRunner([](headless::ChildCall& call) {
-    if (call.program == "EINS.EXE") call.return_code = 3;
-  });
+  headless::SetChildRunner(EinsEndsWithAnError);
   headless::Key(13);
   headless::Keys("pd  ");  // the box's key, the finish box's key
   headless::Keys("ij q");

@@ -6,11 +6,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/kit/child_process.h"
 #include "tests/support/directory_names.h"
 #include "tests/terminal/probe_process.h"
 #include "tests/terminal/scrolling_screen.h"
@@ -86,12 +86,9 @@ TEST(TerminalSession, AnEndSignalRemovesThePartialFilesNotYetInPlace) {
   for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
     for (const bool child_runs : {false, true}) {
       if (child_runs && signal_number == SIGINT) continue;
-      char pattern[] = "/tmp/partial-files-XXXXXX";
-      ASSERT_NE(mkdtemp(pattern), nullptr);
-      const std::filesystem::path drive = pattern;
-      const std::string drive_text = drive.string();
+      kit_test::ScratchDirectory drive;
       ProbeProcess probe;
-      probe.environment = {{"DOSDRIVE_C", drive_text.c_str()}};
+      probe.environment = {{"DOSDRIVE_C", drive.path().c_str()}};
       ASSERT_TRUE(probe.StartOnPty("partial"));
       ASSERT_TRUE(probe.WaitForErrors("READY\n")) << probe.Errors();
       if (child_runs) {
@@ -100,9 +97,8 @@ TEST(TerminalSession, AnEndSignalRemovesThePartialFilesNotYetInPlace) {
       }
       probe.Signal(signal_number);
       EXPECT_EQ(probe.WaitForExit(), 128 + signal_number);
-      EXPECT_EQ(test_support::DirectoryNames(drive), std::vector<std::string>{"FERTIG.TXT"})
+      EXPECT_EQ(test_support::DirectoryNames(drive.path()), std::vector<std::string>{"FERTIG.TXT"})
           << signal_number << " " << child_runs;
-      std::filesystem::remove_all(drive);
     }
   }
 }
@@ -350,14 +346,13 @@ TEST(TerminalSession, KeysFromAPipeAndItsEndCountsAsAHangUp) {
 // written before anything is drawn, still goes out to a pipe.
 TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
   // A printing terminal's entry, in a terminfo directory of the test's own.
-  char terminfo[] = "/tmp/terminal_session_terminfo.XXXXXX";
-  ASSERT_NE(mkdtemp(terminfo), nullptr);
-  const std::string source = std::string(terminfo) + "/printer.src";
+  kit_test::ScratchDirectory terminfo;
+  const std::string source = terminfo / "printer.src";
   FILE* entry = fopen(source.c_str(), "w");
   ASSERT_NE(entry, nullptr);
   fputs("sammel-printer|a printing terminal,\n\tam, hc, cols#80,\n", entry);
   fclose(entry);
-  ASSERT_EQ(system(("tic -o " + std::string(terminfo) + " " + source + " 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(system(("tic -o " + terminfo.path() + " " + source + " 2>/dev/null").c_str()), 0);
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, const char*>> environment;
@@ -368,7 +363,7 @@ TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
       {"dumb", {{"TERM", "dumb"}}, true, "terminal_probe: the terminal TERM=dumb cannot place the cursor"},
       {"no TERM", {{"TERM", nullptr}}, true, "terminal_probe: TERM is not set"},
       {"unknown TERM", {{"TERM", "kein-terminal"}}, true, "terminal_probe: the terminal type TERM=kein-terminal is unknown"},
-      {"printing", {{"TERM", "sammel-printer"}, {"TERMINFO", terminfo}}, true,
+      {"printing", {{"TERM", "sammel-printer"}, {"TERMINFO", terminfo.path().c_str()}}, true,
        "terminal_probe: the terminal TERM=sammel-printer is a printing terminal"},
       // It places the cursor, but not with the sequences the screen is sent in.
       {"VT52", {{"TERM", "vt52"}}, true, "terminal_probe: the terminal TERM=vt52 does not take the ANSI sequences"},
@@ -406,7 +401,6 @@ TEST(TerminalSession, WithoutATerminalThatCanShowTheScreenNothingIsDrawn) {
   ASSERT_TRUE(notice.StartOnPipes("notice", "", true));
   EXPECT_EQ(notice.WaitForExit(), 1);
   EXPECT_EQ(notice.Output(), "Einen Moment...\r\n");
-  std::filesystem::remove_all(terminfo);
 }
 
 // Output into a pipe, as into a pager that shares the keys' terminal: the program leaves the

@@ -9,6 +9,18 @@
 extern "C" uint16_t dos_psp_segment;
 extern "C" volatile uint16_t dos_critical_error;
 
+// The start-up code's routines and interrupt entry points. dos_divide_error is the program's
+// own: the divide-error entry calls it on the program's segments.
+extern "C" {
+uint16_t dos_data_segment();
+uint16_t dos_set_vector(uint16_t number, uint16_t segment, uint16_t offset);
+uint16_t dos_execute(const char* program, void* parameter_block);
+void dos_divide_error_entry();
+void dos_break_entry();
+void dos_critical_error_entry();
+void dos_divide_error();
+}
+
 namespace dos {
 
 struct Registers {

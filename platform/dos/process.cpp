@@ -5,16 +5,6 @@
 #include "platform/dos/dos_platform.h"
 #include "platform/platform.h"
 
-extern "C" {
-uint16_t dos_data_segment();
-uint16_t dos_set_vector(uint16_t number, uint16_t segment, uint16_t offset);
-uint16_t dos_execute(const char* program, void* parameter_block);
-void dos_divide_error_entry();
-void dos_break_entry();
-void dos_critical_error_entry();
-void dos_divide_error();
-}
-
 namespace {
 
 constexpr uint16_t kFirstFcb = 0x5C;

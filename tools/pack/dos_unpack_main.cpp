@@ -10,12 +10,6 @@
 #include "tools/pack/member_names.h"
 #include "tools/pack/zip_directory.h"
 
-extern "C" {
-uint16_t dos_set_vector(uint16_t number, uint16_t segment, uint16_t offset);
-void dos_break_entry();
-void dos_critical_error_entry();
-}
-
 namespace {
 
 using dos::Registers;

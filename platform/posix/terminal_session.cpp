@@ -179,9 +179,16 @@ void TakeForeground() {
   child_in_foreground = 0;
 }
 
-// The terminal's foreground to the child's group, where the program has it to give.
+// The terminal's foreground to the child's group, where the program has it to give. The child
+// takes it too and may be first, which leaves the program asking from the background; either
+// way the program takes it back at the child's end.
 void GiveForeground(int terminal, pid_t group) {
-  if (terminal >= 0 && tcsetpgrp(terminal, group) == 0) child_in_foreground = 1;
+  if (terminal < 0) return;
+  sigset_t previous;
+  BlockBackgroundStop(&previous);
+  tcsetpgrp(terminal, group);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  child_in_foreground = 1;
 }
 
 void Wake() {

@@ -1,6 +1,7 @@
 // A tiny program on the POSIX layer for the terminal tests. "keys": draws a screen, hides the
 // cursor and reports every key code on standard error until q; c hands the terminal to a
-// pretend child that reads one line; r runs a real one that sleeps two seconds; b writes at the
+// pretend child that reads one line; r runs a real one that sleeps two seconds; f runs a child
+// that takes the terminal before the probe gives it, and ends; b writes at the
 // bottom and puts the cursor back after "ready"; x exits with 7. "usage": writes a line and
 // exits with 1.
 // "sound": a bell character and two tones. "work": a screen replaced at once, then a long
@@ -14,6 +15,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/host/file_activity.h"
@@ -52,6 +54,29 @@ void RealChild() {
   platform::DosExecute(Cp437("/bin/sleep"), Cp437(" 2"));
   platform::TakeOverInterruptVectors();
   Report("BACK\n");
+}
+
+// The child is first to take the terminal: the probe gives it from the background.
+void ChildFirst() {
+  platform::HandBackInterruptVectors();
+  const int terminal = posix::ForegroundTerminal();
+  int taken[2], go[2];
+  if (pipe(taken) != 0 || pipe(go) != 0) platform::Exit(4);
+  const pid_t child = fork();
+  if (child == 0) {
+    posix::EnterChildGroup(terminal);
+    char ready;
+    if (write(taken[1], "", 1) != 1 || read(go[0], &ready, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char ready;
+  if (read(taken[0], &ready, 1) != 1) platform::Exit(5);
+  posix::ChildGroupStarted(child, terminal);
+  if (write(go[1], "", 1) != 1) platform::Exit(6);
+  waitpid(child, nullptr, 0);
+  posix::ChildGroupEnded();
+  platform::TakeOverInterruptVectors();
+  Report(tcgetpgrp(0) == getpgrp() ? "BACK\n" : "LOST\n");
 }
 
 void DrawScrollingRow(unsigned frame, int row0) {
@@ -151,6 +176,7 @@ void Probe() {
     if (code == 'x') platform::Exit(7);
     if (code == 'c') PretendChild();
     if (code == 'r') RealChild();
+    if (code == 'f') ChildFirst();
     if (code == 'b') {
       platform::ConsoleGoto(70, 25);
       Write("unten");

@@ -281,6 +281,18 @@ TEST(TerminalSession, AStoppedChildStopsTheProgramAndGoesOnWhenContinued) {
   EXPECT_EQ(probe.WaitForExit(), 0);
 }
 
+// The child may take the terminal before the program gives it: the program, already in the
+// background then, still hands it over and takes it back, and reads the next key.
+TEST(TerminalSession, AChildThatTakesTheTerminalFirstGivesItBackAtItsEnd) {
+  ProbeProcess probe;
+  StartWaiting(probe);
+  probe.Type("f");
+  ASSERT_TRUE(probe.WaitForErrors("BACK\n")) << probe.Errors();
+  probe.Type("q");
+  EXPECT_EQ(probe.WaitForExit(), 0);
+  EXPECT_TRUE(probe.WaitForErrors("71 ")) << probe.Errors();
+}
+
 TEST(TerminalSession, StopAndContinueHandTheTerminalBackAndRepaint) {
   ProbeProcess probe;
   StartWaiting(probe);

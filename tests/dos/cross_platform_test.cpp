@@ -22,6 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using dosrig::kMarker;
 using headless_scenario::Crlf;
+using headless_scenario::kDown;
+using headless_scenario::kEnd;
+using headless_scenario::kEnter;
+using headless_scenario::kEscape;
+using headless_scenario::kF1;
+using headless_scenario::kPageDown;
+using headless_scenario::kUp;
 using headless_scenario::File;
 using headless_scenario::MenuData;
 using headless_scenario::Outcome;
@@ -33,13 +40,6 @@ using install_test::Slot;
 static_assert(headless_scenario::kMarker == kMarker, "the headless run and the DOS key feeder share the marker");
 
 constexpr uint16_t M = kMarker;
-constexpr uint16_t kEnter = 13;
-constexpr uint16_t kEscape = 27;
-constexpr uint16_t kDown = dosrig::Extended(0x50);
-constexpr uint16_t kUp = dosrig::Extended(0x48);
-constexpr uint16_t kPageDown = dosrig::Extended(0x51);
-constexpr uint16_t kEnd = dosrig::Extended(0x4F);
-constexpr uint16_t kF1 = dosrig::Extended(0x3B);
 
 enum class Program { kStart, kInstall };
 

@@ -19,6 +19,17 @@ namespace headless_scenario {
 inline constexpr uint16_t kMarker = 0xFFFF;
 constexpr uint16_t Extended(uint8_t scan_code) { return static_cast<uint16_t>(scan_code << 8); }
 
+// The keys that the scenarios press.
+inline constexpr uint16_t kEnter = 13;
+inline constexpr uint16_t kEscape = 27;
+inline constexpr uint16_t kUp = Extended(headless::kKeyUp);
+inline constexpr uint16_t kDown = Extended(headless::kKeyDown);
+inline constexpr uint16_t kPageUp = Extended(headless::kKeyPageUp);
+inline constexpr uint16_t kPageDown = Extended(headless::kKeyPageDown);
+inline constexpr uint16_t kHome = Extended(headless::kKeyHome);
+inline constexpr uint16_t kEnd = Extended(headless::kKeyEnd);
+inline constexpr uint16_t kF1 = Extended(headless::kKeyF1);
+
 inline std::vector<uint16_t> Repeat(uint16_t key, int times) {
   return std::vector<uint16_t>(static_cast<size_t>(times), key);
 }

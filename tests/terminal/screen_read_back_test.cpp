@@ -25,8 +25,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-using headless_scenario::Extended;
 using headless_scenario::File;
+using headless_scenario::kDown;
+using headless_scenario::kEnd;
+using headless_scenario::kEnter;
+using headless_scenario::kEscape;
+using headless_scenario::kF1;
+using headless_scenario::kHome;
+using headless_scenario::kPageDown;
+using headless_scenario::kPageUp;
+using headless_scenario::kUp;
 using headless_scenario::MenuData;
 using headless_scenario::Outcome;
 using headless_scenario::Overview;
@@ -38,15 +46,6 @@ using kit_test::TerminalColour;
 using kit_test::TerminalCursor;
 using Keys = std::vector<uint16_t>;
 
-constexpr uint16_t kEnter = 13;
-constexpr uint16_t kEscape = 27;
-constexpr uint16_t kUp = Extended(headless::kKeyUp);
-constexpr uint16_t kDown = Extended(headless::kKeyDown);
-constexpr uint16_t kPageUp = Extended(headless::kKeyPageUp);
-constexpr uint16_t kPageDown = Extended(headless::kKeyPageDown);
-constexpr uint16_t kHome = Extended(headless::kKeyHome);
-constexpr uint16_t kEnd = Extended(headless::kKeyEnd);
-constexpr uint16_t kF1 = Extended(headless::kKeyF1);
 
 // What a terminal sends for each key (xterm's bytes; the key decoder takes them on every TERM).
 std::string TerminalBytes(uint16_t word) {

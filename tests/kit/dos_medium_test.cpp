@@ -62,14 +62,10 @@ TEST(DosDiskette, InstallsTheWholeSampleAndRunsItsStartMenu) {
   EXPECT_NE(result.screens[7].Text().find("Beispielsammlung"), std::string::npos) << "the overview\n" << screens;
 
   // What the DOS programs left on the drives, as the host finds it.
-  const std::string staged = SAMPLE_STAGING;
   for (const char* file : {"GRUSS/GRUSS.BAT", "GRUSS/ZEIGE.BAT", "GRUSS/LIESMICH.TXT", "UHR/UHR.BAT"}) {
     SCOPED_TRACE(file);
-    std::string name = file;
-    std::string folder = name.substr(0, name.find('/'));
-    std::string lower = folder;
-    for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
-    EXPECT_EQ(dos.ReadFile('D', "SAMMEL/" + name), ReadFile(staged + "/" + lower + name.substr(folder.size())));
+    EXPECT_EQ(dos.ReadFile('D', std::string("SAMMEL/") + file),
+              ReadFile(dosrig::FindIgnoringCase(SAMPLE_STAGING, file)));
   }
   EXPECT_EQ(dos.ReadFile('D', "SAMMEL/NOTIZ/NOTIZ.BAT"), ReadFile(std::string(SAMPLE_DOS_MEDIUM) + "/NOTIZ/NOTIZ.BAT"));
   EXPECT_FALSE(dos.Exists('D', "SAMMEL/GRUSS/GRUSS.EXE")) << "the archive's copy is deleted";

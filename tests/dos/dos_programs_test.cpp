@@ -18,7 +18,8 @@ using kit_test::ReadFile;
 
 std::string ProgramBytes(const std::string& name) { return ReadFile(std::string(DOS_PROGRAMS) + "/" + name); }
 std::string MediumBytes(const std::string& name) { return ReadFile(std::string(DOS_MEDIUM) + "/" + name); }
-std::string TestProgramBytes(const std::string& name) { return ReadFile(std::string(DOS_TEST_PROGRAMS) + "/" + name); }
+// The test programs of the platform are built beside the rig's own.
+std::string TestProgramBytes(const std::string& name) { return ReadFile(std::string(DOS_RIG_PROGRAMS) + "/" + name); }
 
 void CopyMedium(const dosrig::Machine& dos, char drive = 'A', const std::string& folder = "") {
   for (const char* name : {"INSTALL.EXE", "SMENUE.EXE", "INSTALL.DAT", "INFO.TXT", "GRUSS.EXE", "UHR.EXE",

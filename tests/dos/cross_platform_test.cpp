@@ -37,6 +37,7 @@ using headless_scenario::Repeat;
 using headless_scenario::operator+;
 using install_test::CatalogueBytes;
 using install_test::Slot;
+using kit_test::ReadFile;
 static_assert(headless_scenario::kMarker == kMarker, "the headless run and the DOS key feeder share the marker");
 
 constexpr uint16_t M = kMarker;
@@ -60,8 +61,6 @@ struct Scenario {
   // argument; the same keys go on.
   std::string then_start;
 };
-
-std::string Bytes(const std::string& path) { return kit_test::ReadFile(path); }
 
 // ---- The fixtures of the table -----------------------------------------------------------
 
@@ -135,7 +134,7 @@ const Scenario kScenarios[] = {
 
 // ---- The two runs --------------------------------------------------------------------------
 
-std::string DosProgram(const char* name) { return Bytes(std::string(DOS_PROGRAMS) + "/" + name); }
+std::string DosProgram(const char* name) { return ReadFile(std::string(DOS_PROGRAMS) + "/" + name); }
 
 // The medium's start menu on both sides is the DOS one, so that C:\START.EXE compares whole.
 std::vector<File> FilesOf(const Scenario& s) {
@@ -143,7 +142,7 @@ std::vector<File> FilesOf(const Scenario& s) {
   files.insert(files.end(), s.kept.begin(), s.kept.end());
   if (s.program == Program::kInstall) {
     files.push_back({'A', "SMENUE.EXE", DosProgram("START.EXE")});
-    files.push_back({'A', "GRUSS.EXE", Bytes(std::string(DOS_RIG_PROGRAMS) + "/UNPACKS.COM")});
+    files.push_back({'A', "GRUSS.EXE", ReadFile(std::string(DOS_RIG_PROGRAMS) + "/UNPACKS.COM")});
   }
   return files;
 }
@@ -236,13 +235,13 @@ TEST_P(CrossPlatform, DosShowsWhatTheHostShows) {
   for (const std::string& name : s.written) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(dos.Exists('C', name));
-    EXPECT_TRUE(dos.ReadFile('C', name) == Bytes(dosrig::FindIgnoringCase(drives.Drive('C'), name)));
+    EXPECT_TRUE(dos.ReadFile('C', name) == ReadFile(dosrig::FindIgnoringCase(drives.Drive('C'), name)));
   }
   for (const File& file : s.written_by_children) EXPECT_EQ(dos.ReadFile(file.drive, file.path), file.bytes) << file.path;
   for (const File& file : s.gone) EXPECT_FALSE(dos.Exists(file.drive, file.path)) << file.path;
   for (const File& file : s.kept) {
     EXPECT_EQ(dos.ReadFile(file.drive, file.path), file.bytes) << file.path;
-    EXPECT_EQ(Bytes(dosrig::FindIgnoringCase(drives.Drive(file.drive), file.path)), file.bytes) << file.path;
+    EXPECT_EQ(ReadFile(dosrig::FindIgnoringCase(drives.Drive(file.drive), file.path)), file.bytes) << file.path;
   }
 }
 

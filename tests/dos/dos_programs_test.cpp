@@ -27,6 +27,9 @@ void CopyMedium(const dosrig::Machine& dos, char drive = 'A', const std::string&
     dos.WriteFile(drive, folder + name, MediumBytes(name));
 }
 
+// A menu of one entry: HALLO in C:\SPIEL.
+const std::string kSpieleMenu = "Spiele\r\nHallo sagen\r\nHALLO\r\nC:\\SPIEL\r\n";
+
 std::string Lines(int n) {
   std::string out;
   for (int k = 1; k <= n; ++k) out += "Zeile " + std::to_string(k) + "\r\n";
@@ -53,7 +56,7 @@ TEST(DosPrograms, StartWithoutArgumentOrDataFileSaysSoAndEndsWithOne) {
 TEST(DosPrograms, StartRunsAnEntryInItsDirectoryAndShowsTheOverviewFromItsBlock) {
   dosrig::Machine dos;
   dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
-  dos.WriteFile('C', "SPIELE.DAT", "Spiele\r\nHallo sagen\r\nHALLO\r\nC:\\SPIEL\r\n");
+  dos.WriteFile('C', "SPIELE.DAT", kSpieleMenu);
   dos.WriteFile('C', "SPIELE.TXT", Lines(100));
   dos.WriteFile('C', "SPIEL/HALLO.BAT", "@ECHO OFF\r\nCD > GELAUFEN.TXT\r\n");
   dos.Keys({kMarker, Character(13), kMarker, Character(' '), Character('u'), kMarker, Extended(0x51), kMarker,
@@ -79,7 +82,7 @@ TEST(DosPrograms, StartRunsAnEntryInItsDirectoryAndShowsTheOverviewFromItsBlock)
 TEST(DosPrograms, StartDrawsItsMenuInMonochromeModeToo) {
   dosrig::Machine dos;
   dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
-  dos.WriteFile('C', "SPIELE.DAT", "Spiele\r\nHallo sagen\r\nHALLO\r\nC:\\SPIEL\r\n");
+  dos.WriteFile('C', "SPIELE.DAT", kSpieleMenu);
   dos.Keys({Character('m'), Character('q'), kMarker, Character('q')});
   dos.Program("R:\\KEYECHO.COM");
   dos.Program("C:\\START.EXE SPIELE");

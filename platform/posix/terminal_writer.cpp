@@ -386,8 +386,9 @@ int TerminalWriter::CommonBlank(const host::ScreenModel& model, int first_cell, 
 }
 
 void TerminalWriter::ClearTo(host::ScreenModel& model) {
-  const int blank = CommonBlank(model);
+  const int blank = abilities_.erase_in_background && ExactlyTheScreen() ? CommonBlank(model) : -1;
   if (blank < 0) {
+    // Without the reset, terminals that erase in the current colours would paint it all.
     frame_ += "\x1b[0m\x1b[2J";
     attribute_known_ = false;
     return;
@@ -558,13 +559,7 @@ void TerminalWriter::BuildFrame(host::ScreenModel& model, bool releasing) {
     const bool place_caret = visible || releasing;
     if (wipe_pending_) {
       wipe_pending_ = false;
-      if (abilities_.erase_in_background && ExactlyTheScreen()) {
-        ClearTo(model);
-      } else {
-        // Without the reset, terminals that erase in the current colours would paint it all.
-        frame_ += "\x1b[0m\x1b[2J";
-        attribute_known_ = false;
-      }
+      ClearTo(model);
       BuildBody(model, place_caret);
     } else if (TouchedCells(model) > kFewCells) {
       BuildShortestBody(model, place_caret);

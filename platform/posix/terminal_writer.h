@@ -147,7 +147,8 @@ class TerminalWriter {
     size_t cleared;
   };
   Bounds BytesToSendAtLeast(const host::ScreenModel& model) const;
-  // Clears the whole terminal in the screen's most common blank colour.
+  // Clears the whole terminal: in the screen's most common blank colour, where the terminal
+  // erases in the current colours and shows exactly the screen; else in its default colours.
   void ClearTo(host::ScreenModel& model);
   static int TouchedCells(const host::ScreenModel& model);
   int CommonBlank(const host::ScreenModel& model, int first_cell = 0, int cells = 2000) const;

@@ -14,6 +14,7 @@
 #include "tools/codepage/utf8_cp437.h"
 #include "tools/medium/program_kind.h"
 #include "tools/pack/member_names.h"
+#include "tools/pack/read_every_member.h"
 #include "tools/pack/zip_read.h"
 
 namespace fs = std::filesystem;
@@ -101,17 +102,10 @@ void CheckArchive(const Medium& medium, const std::string& name) {
     medium.Add(name, "cannot be read");
     return;
   }
-  zip_read::Reader reader;
-  zip_read::Member member;
   std::string error;
-  if (reader.Open(fd, error))
-    while (reader.Next(zip_read::RulesForProgram(fd), member, error))
-      if (!member.directory && !reader.ReadData([](const char*, size_t) { return true; }, error)) {
-        error = member.name + ": " + error;
-        break;
-      }
+  bool intact = zip_read::ReadEveryMember(fd, zip_read::RulesForProgram(fd), true, nullptr, error);
   close(fd);
-  if (!error.empty()) medium.Add(name, "does not pass the archive test: " + error);
+  if (!intact) medium.Add(name, "does not pass the archive test: " + error);
 }
 
 void CheckSlots(const Medium& medium, const std::string& catalogue_file, const InstallCatalogue& catalogue) {

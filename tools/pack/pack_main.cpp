@@ -19,6 +19,7 @@
 
 #include "platform/host/command_line.h"
 #include "tools/pack/member_names.h"
+#include "tools/pack/read_every_member.h"
 #include "tools/pack/write_all.h"
 #include "tools/pack/zip_read.h"
 #include "tools/pack/zip_write.h"
@@ -166,25 +167,19 @@ int ListOrTest(const std::string& path, bool test) {
     return 1;
   }
   member_names::Rules rules = zip_read::RulesForProgram(fd);
-  zip_read::Reader reader;
-  zip_read::Member member;
   std::string error;
   int members = 0;
   uint64_t bytes = 0;
-  if (reader.Open(fd, error))
-    while (reader.Next(rules, member, error)) {
-      ++members;
-      bytes += member.size;
-      if (!test) {
-        std::printf("%10llu  %s%s\n", static_cast<unsigned long long>(member.size), member.name.c_str(),
-                    member.directory ? "/" : "");
-      } else if (!member.directory && !reader.ReadData([](const char*, size_t) { return true; }, error)) {
-        error = member.name + ": " + error;
-        break;
-      }
-    }
+  auto count_or_list = [&](const zip_read::Member& member) {
+    ++members;
+    bytes += member.size;
+    if (!test)
+      std::printf("%10llu  %s%s\n", static_cast<unsigned long long>(member.size), member.name.c_str(),
+                  member.directory ? "/" : "");
+  };
+  bool intact = zip_read::ReadEveryMember(fd, rules, test, count_or_list, error);
   close(fd);
-  if (!error.empty()) {
+  if (!intact) {
     std::fflush(stdout);
     std::cerr << program << ": " << path << ": " << error << "\n";
     return 1;

@@ -182,14 +182,28 @@ void CheckOverview(const Medium& medium, const std::string& name) {
                          " the start menu shows");
 }
 
+// The path of the entry of folder itself (not below it) named upper_name in any case, as DOS
+// finds it; empty when there is none.
+std::string TopLevelFile(const std::string& folder, const std::string& upper_name) {
+  std::error_code code;
+  for (const auto& item : fs::directory_iterator(folder, code))
+    if (Upper(item.path().filename().string()) == upper_name) return item.path().string();
+  return "";
+}
+
 }  // namespace
 
 Target TargetOfMedium(const std::string& folder) {
-  std::error_code code;
-  for (const auto& item : fs::directory_iterator(folder, code))
-    if (Upper(item.path().filename().string()) == "SMENUE.EXE")
-      return KindOfProgram(item.path().string()) == ProgramKind::kHost ? Target::kHost : Target::kDos;
-  return Target::kDos;
+  std::string program = TopLevelFile(folder, "SMENUE.EXE");
+  return !program.empty() && KindOfProgram(program) == ProgramKind::kHost ? Target::kHost : Target::kDos;
+}
+
+std::string TitleOfMedium(const std::string& folder) {
+  std::string file = TopLevelFile(folder, "INSTALL.DAT");
+  InstallCatalogue catalogue;
+  size_t size;
+  if (file.empty() || !ReadCatalogueFile(file, catalogue, size)) return "";
+  return Bytes(catalogue.Title);
 }
 
 std::vector<Finding> CheckMedium(const std::string& folder, Target target) {

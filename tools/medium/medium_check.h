@@ -17,6 +17,10 @@ struct Finding {
 // anything else (a DOS program, or none) a DOS medium.
 Target TargetOfMedium(const std::string& folder);
 
+// The title in the medium's catalogue, as its bytes stand there; empty when there is no
+// readable catalogue.
+std::string TitleOfMedium(const std::string& folder);
+
 std::vector<Finding> CheckMedium(const std::string& folder, Target target);
 
 }  // namespace medium

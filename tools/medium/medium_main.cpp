@@ -1,13 +1,12 @@
 // medium: checks a collection's medium folder and makes a diskette image of it.
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/host/command_line.h"
-#include "tools/medium/catalogue_file.h"
 #include "tools/medium/diskette_image.h"
 #include "tools/medium/medium_check.h"
 
@@ -27,20 +26,6 @@ std::string program = "medium";
 host::CommandLine command_line;
 
 int Usage() { return host::RefuseCommandLine(command_line, kUsage); }
-
-std::string CatalogueTitle(const std::string& folder) {
-  std::error_code code;
-  for (const auto& item : std::filesystem::directory_iterator(folder, code)) {
-    std::string name = item.path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return static_cast<char>(std::tolower(ch)); });
-    if (name != "install.dat") continue;
-    InstallCatalogue catalogue;
-    size_t size;
-    if (!medium::ReadCatalogueFile(item.path().string(), catalogue, size)) return "";
-    return std::string(reinterpret_cast<const char*>(catalogue.Title.chars), catalogue.Title.length);
-  }
-  return "";
-}
 
 // Prints the findings; true when there are none.
 bool Check(const std::string& folder, medium::Target target) {
@@ -96,7 +81,7 @@ int main(int argc, char** argv) {
                                                  : medium::Target::kHost;
   if (!Check(folder, target)) return 1;
   if (!image) return 0;
-  std::string label = medium::VolumeLabelFor(CatalogueTitle(folder)), error;
+  std::string label = medium::VolumeLabelFor(medium::TitleOfMedium(folder)), error;
   if (!medium::MakeDisketteImage(folder, rest[1], kilobytes, label, error)) {
     std::cerr << program << ": " << error << "\n";
     return 1;

@@ -80,8 +80,6 @@ class Medium {
   std::map<std::string, std::string> files_;
 };
 
-const char* TargetName(Target target) { return target == Target::kDos ? "DOS" : "the host"; }
-
 // .EXE and .COM files must be programs of the medium's target; batch files must not be host scripts.
 void CheckProgramKind(const Medium& medium, const std::string& name) {
   std::string extension = Extension(name);
@@ -192,6 +190,8 @@ std::string TopLevelFile(const std::string& folder, const std::string& upper_nam
 }
 
 }  // namespace
+
+const char* TargetName(Target target) { return target == Target::kDos ? "DOS" : "the host"; }
 
 Target TargetOfMedium(const std::string& folder) {
   std::string program = TopLevelFile(folder, "SMENUE.EXE");

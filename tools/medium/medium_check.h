@@ -8,6 +8,9 @@ namespace medium {
 
 enum class Target { kDos, kHost };
 
+// "DOS" or "the host", as the messages name a target.
+const char* TargetName(Target target);
+
 struct Finding {
   std::string file;  // relative to the medium's folder
   std::string reason;

@@ -31,7 +31,7 @@ int Usage() { return host::RefuseCommandLine(command_line, kUsage); }
 bool Check(const std::string& folder, medium::Target target) {
   std::vector<medium::Finding> findings = medium::CheckMedium(folder, target);
   for (const medium::Finding& finding : findings) std::printf("%s: %s\n", finding.file.c_str(), finding.reason.c_str());
-  const char* system = target == medium::Target::kDos ? "DOS" : "the host";
+  const char* system = medium::TargetName(target);
   if (findings.empty())
     std::printf("%s: a medium for %s, nothing missing\n", folder.c_str(), system);
   else

@@ -53,11 +53,8 @@ class MediumRoad : public ::testing::Test {
   }
 
   static bool WaitUntilGone(PtySession& session, const std::string& text) {
-    for (int tries = 0; tries < 200; ++tries) {
-      if (session.Screen().find(text) == std::string::npos) return true;
-      session.WaitFor("\x01", std::chrono::milliseconds(50));
-    }
-    return false;
+    return session.WaitUntil([&] { return session.Screen().find(text) == std::string::npos; },
+                             std::chrono::seconds(10));
   }
 
   static int Count(const std::string& screen, const std::string& text) {
@@ -179,8 +176,7 @@ TEST_F(MediumRoad, TheMenuLaunchesAProgramAndShowsAndPrintsTheOverview) {
   EXPECT_TRUE(menu.WaitFor("Datei: SAMMEL.TXT")) << menu.Screen();
   menu.Type("\x1bOQ");  // F2
   std::string expected = "\r\n" + ReadFile(medium + "/info.txt");
-  for (int tries = 0; tries < 100 && ReadFile(printer) != expected; ++tries)
-    menu.WaitFor("\x01", std::chrono::milliseconds(50));
+  menu.WaitUntil([&] { return ReadFile(printer) == expected; }, std::chrono::seconds(5));
   EXPECT_EQ(ReadFile(printer), expected) << "an empty line, then the overview as it is stored";
   menu.Type("\x1b");
   ASSERT_TRUE(WaitUntilGone(menu, "Datei: SAMMEL.TXT")) << menu.Screen();

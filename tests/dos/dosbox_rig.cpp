@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <fstream>
-#include <stdexcept>
 
 namespace dosrig {
 namespace {
@@ -59,20 +58,7 @@ std::vector<std::string> ErrorLevelLines(int program, const std::string& file) {
   return lines;
 }
 
-}  // namespace
-
-std::string Screen::RowText(int row) const {
-  std::string text;
-  for (int column = 1; column <= columns; ++column) text += static_cast<char>(Char(column, row));
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-std::string Screen::Text() const {
-  std::string text;
-  for (int row = 1; row <= rows; ++row) text += RowText(row) + "\n";
-  return text;
-}
-
+// Splits a dump file into its screens.
 std::vector<Screen> DecodeScreens(std::string_view dump) {
   std::vector<Screen> screens;
   size_t at = 0;
@@ -95,6 +81,20 @@ std::vector<Screen> DecodeScreens(std::string_view dump) {
     screens.push_back(std::move(screen));
   }
   return screens;
+}
+
+}  // namespace
+
+std::string Screen::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns; ++column) text += static_cast<char>(Char(column, row));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string Screen::Text() const {
+  std::string text;
+  for (int row = 1; row <= rows; ++row) text += RowText(row) + "\n";
+  return text;
 }
 
 Machine::Machine() {

@@ -98,7 +98,4 @@ class Machine {
 // case); the path as given when there is none.
 std::filesystem::path FindIgnoringCase(const std::filesystem::path& base, const std::filesystem::path& relative);
 
-// Splits a dump file into its screens.
-std::vector<Screen> DecodeScreens(std::string_view dump);
-
 }  // namespace dosrig

@@ -10,10 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
-#include "install/catalogue.h"
-#include "install/install_state.h"
 #include "tests/dos/dosbox_rig.h"
+#include "tests/install/install_test_support.h"
 #include "tests/kit/child_process.h"
 
 namespace {
@@ -37,27 +37,11 @@ void ExeSizes(benchmark::State& state, const std::string& name) {
   state.counters["data_segment_bytes"] = HeaderWord(exe, 0x10);
 }
 
-template <uint8_t N>
-void Put(Text<N>& text, const std::string& bytes) {
-  text.Clear();
-  for (char ch : bytes) text.Append(static_cast<uint8_t>(ch));
-}
-
 std::string Catalogue() {
-  static InstallCatalogue catalogue;
-  catalogue = InstallCatalogue{};
-  Put(catalogue.Title, "Speicher");
-  Put(catalogue.Slot[1].TargetDir, "C:\\ARCHIV");
-  Put(catalogue.Slot[1].Description, "Archiv");
-  catalogue.Slot[1].Kind = 1;
-  Put(catalogue.Slot[1].ArchiveFile, "MEMFREE.EXE");
-  Put(catalogue.Slot[2].TargetDir, "C:\\BEFEHL");
-  Put(catalogue.Slot[2].Description, "Befehl");
-  catalogue.Slot[2].Kind = 2;
-  Put(catalogue.Slot[2].InstallCommand, "MEMFREE C:\\BEFEHL.TXT");  // the probe on the medium
-  uint8_t record[kCatalogueRecordBytes];
-  EncodeCatalogueRecord(catalogue, record);
-  return std::string(reinterpret_cast<const char*>(record), sizeof record);
+  return install_test::CatalogueBytes("Speicher", std::vector<install_test::Slot>{
+      {"C:\\ARCHIV", "Archiv", 1, "MEMFREE.EXE", "", "", 0},
+      {"C:\\BEFEHL", "Befehl", 2, "", "", "MEMFREE C:\\BEFEHL.TXT", 0},  // the probe on the medium
+  });
 }
 
 double Kilobytes(const std::string& paragraphs) { return paragraphs.empty() ? -1 : std::stoi(paragraphs) * 16 / 1024.0; }

@@ -4,12 +4,9 @@
 
 namespace {
 
-// The descriptions as the list shows them: a line end in one must not break its row.
-Text<60> ShownDescriptions[kCatalogueSlots + 1];
-
 TextView OfferedDescription(uint8_t index) {
   if (index < 1 || index > kCatalogueSlots) return TextView{nullptr, 0};
-  return ShownDescriptions[index];
+  return VisibleEntry(index).Description;
 }
 
 void DrawProgramListScreen() {
@@ -28,7 +25,6 @@ void DrawProgramListScreen() {
 }  // namespace
 
 void ShowProgramList() {
-  for (uint8_t i = 1; i <= kCatalogueSlots; ++i) AssignShown(ShownDescriptions[i], VisibleEntry(i).Description);
   BindSelectionList(OfferedDescription, kCatalogueSlots);
   DrawProgramListScreen();
   uint8_t key = 0;

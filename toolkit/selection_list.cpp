@@ -34,7 +34,7 @@ void WriteEntry(uint8_t index, int16_t screen_row) {
   TextView text = EntryText(index);
   if (text.length > kLongestText) text.length = kLongestText;
   GotoXY(kTextColumn, screen_row);
-  WritePlain(text);
+  WriteShown(text);
 }
 
 // The row of the bar, blank in the current colours, with the entry in the current foreground.

@@ -61,7 +61,8 @@ void SaveScreen();
 void RestoreScreen();
 
 // ---- Scrolling selection list ----------------------------------------------------------------
-// The text of entry index (1-based) of the program's own array.
+// The text of entry index (1-based) of the program's own array, as the user's file has it: the
+// list shows it cut at the frame, control characters as spaces.
 using ListEntryText = TextView (*)(uint8_t index);
 // Each program binds its array and its limit once, before the list is first drawn.
 void BindSelectionList(ListEntryText entry_text, uint8_t limit);

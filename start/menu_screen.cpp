@@ -8,25 +8,17 @@
 
 namespace {
 
-// The list writes captions from column 4; cut there they end in column 78, inside the box.
-constexpr uint8_t kShownCaptionLength = 75;
-Text<kShownCaptionLength> ShownCaptions[kMenuEntrySlots + 1];
+// The list ends at the first empty caption: the entries behind it are not shown either.
+uint8_t shown_entries = 0;
 
 TextView ShownCaption(uint8_t index) {
-  if (index < 1 || index > kMenuEntrySlots) return TextView{nullptr, 0};
-  return ShownCaptions[index];
+  if (index < 1 || index > shown_entries) return TextView{nullptr, 0};
+  return MenuEntries[index].Caption;
 }
 
-// The list ends at the first empty caption: the entries behind it are not shown either.
-void PrepareShownCaptions() {
-  bool ended = false;
-  for (uint8_t n = 1; n <= kMenuEntrySlots; ++n) {
-    ended = ended || MenuEntries[n].Caption.Empty();
-    if (ended)
-      ShownCaptions[n].Clear();
-    else
-      AssignShown(ShownCaptions[n], MenuEntries[n].Caption);
-  }
+void CountShownEntries() {
+  shown_entries = 0;
+  while (shown_entries < kMenuEntrySlots && !MenuEntries[shown_entries + 1].Caption.Empty()) ++shown_entries;
 }
 
 void WriteTitle() {
@@ -48,7 +40,7 @@ void DrawMenuScreen() {
 }
 
 void BindMenuList() {
-  PrepareShownCaptions();
+  CountShownEntries();
   BindSelectionList(ShownCaption, kMenuListLimit);
 }
 

@@ -9,7 +9,7 @@ namespace {
 // The menu data file while BuildStartMenu writes it, beside the one it replaces.
 FileReplacement menu_file;
 
-// A failed write leaves the old menu as it was.
+// A failed step of writing the menu leaves the old one as it was.
 void CheckMenuStep(uint16_t code) {
   if (code == 0) return;
   AbandonReplacement(menu_file);
@@ -179,17 +179,14 @@ void BuildStartMenu() {
   ShowProgress(Cp437("Erstelle Start-Menü"));
   CopyFile(Cp437("smenue.exe"), Cp437("C:\\start.exe"));
   if (platform::DosFindFile(Cp437("info.txt")) == 0) CopyFile(Cp437("info.txt"), MenuFileName(menu_name, Cp437(".txt")));
-  uint16_t result = BeginReplacement(menu_file, MenuFileName(menu_name, Cp437(".dat")));
-  if (result != 0) RunTimeError(result);
+  CheckMenuStep(BeginReplacement(menu_file, MenuFileName(menu_name, Cp437(".dat"))));
   WriteMenuLine(Catalogue.Title);
   for (uint8_t i = 1; i <= kCatalogueSlots; ++i) {
     if (ChosenDrive[i] != 0) WriteMenuEntry(VisibleEntry(i), ChosenDrive[i]);
     AddMenuOnlyEntries(i);
   }
-  result = CloseReplacement(menu_file);
-  if (result != 0) RunTimeError(result);
-  result = PutReplacementInPlace(menu_file);
-  if (result != 0) RunTimeError(result);
+  CheckMenuStep(CloseReplacement(menu_file));
+  CheckMenuStep(PutReplacementInPlace(menu_file));
 
   uint8_t top = OpenDialog(56, 8, 1, kFrameDouble);
   WriteCentered(top, Cp437(" Start-Menü erstellt "), 80);

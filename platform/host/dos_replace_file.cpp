@@ -24,6 +24,7 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
   struct stat info;
   if (host::StatEntryItself(source, info) != 0 || !S_ISREG(info.st_mode)) return 5;
   bool replacing = target.Exists();
+  const std::string& target_name = replacing ? target.existing : target.name;
   struct stat old_info;
   if (replacing) {
     // The mode of the file that a link in its place leads to; the rename replaces the entry.
@@ -36,10 +37,9 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
   int fd = host::OpenEntry(source, O_RDONLY);
   if (fd < 0) return host::DosErrorFromErrno(errno);
   if (replacing) fchmod(fd, old_info.st_mode & 07777);
-  if (host::IsProgramName(replacing ? target.existing : target.name)) host::MakeRunnable(fd);
+  if (host::IsProgramName(target_name)) host::MakeRunnable(fd);
   close(fd);
   host::BetweenCheckAndUse();
-  const std::string& target_name = replacing ? target.existing : target.name;
   if (renameat(source.Directory(), source.existing.c_str(), target.Directory(), target_name.c_str()) != 0)
     return errno == EXDEV ? 17 : host::DosErrorFromErrno(errno);
   host::ForgetUnfinishedFile(info);

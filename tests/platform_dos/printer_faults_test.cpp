@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/host/printer.h"
 #include "tests/platform_dos/scratch.h"
 

@@ -1,16 +1,15 @@
 // A scratch tree for the drive layer's tests: a temporary directory, the DOS variables of the
 // environment cleared (and restored afterwards), and small file helpers.
 #pragma once
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>

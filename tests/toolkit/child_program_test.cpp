@@ -43,11 +43,9 @@ TEST_F(ChildProgram, TellsWhetherTheChildStartedAndEndedWell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start_result << " " << c.return_code);
     headless::Reset();
-    static Case current;
-    current = c;
-    headless::SetChildRunner([](headless::ChildCall& call) {
-      call.result = current.start_result;
-      call.return_code = current.return_code;
+    headless::SetChildRunner([c](headless::ChildCall& call) {
+      call.result = c.start_result;
+      call.return_code = c.return_code;
     });
     EXPECT_EQ(RunChildProgram(headless::Cp437Text("A.EXE"), TextView{nullptr, 0}), c.well);
   }

@@ -178,10 +178,9 @@ TEST(TerminalSession, KeysArriveDecodedAndCtrlCIsAKey) {
 }
 
 TEST(TerminalSession, ALoneEscapeWaitsAsLongAsEscdelaySays) {
-  setenv("ESCDELAY", "600", 1);
   ProbeProcess probe;
+  probe.environment = {{"ESCDELAY", "600"}};
   StartWaiting(probe);
-  unsetenv("ESCDELAY");
   probe.Type("\x1b");
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_EQ(probe.Errors(), "READY\n") << "still waiting for the rest of a sequence";
@@ -449,11 +448,9 @@ TEST(TerminalSession, OutputBeforeThePlacementIsAnOrdinaryLine) {
 
 TEST(TerminalSession, BellsRingOncePerToneUnlessTheSpeakerIsOff) {
   for (const bool silenced : {false, true}) {
-    if (silenced) setenv("DOSSPEAKER", "OFF", 1);
     ProbeProcess probe;
-    const bool started = probe.StartOnPty("sound");
-    unsetenv("DOSSPEAKER");
-    ASSERT_TRUE(started);
+    if (silenced) probe.environment = {{"DOSSPEAKER", "OFF"}};
+    ASSERT_TRUE(probe.StartOnPty("sound"));
     EXPECT_EQ(probe.WaitForExit(), 0);
     const std::string output = probe.Output();
     EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), silenced ? 0 : 3) << "silenced " << silenced;

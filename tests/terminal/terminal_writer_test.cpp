@@ -74,6 +74,15 @@ class TerminalWriterTest : public ::testing::Test {
     EXPECT_TRUE(vt.errors.empty()) << vt.errors.front();
   }
 
+  // For one case of a table: the screen model reset, and a writer that has sent nothing yet
+  // to a terminal with the abilities given.
+  TerminalWriter FreshWriter(const TerminalWriter::Abilities& abilities = {}) {
+    host::ScreenReset();
+    TerminalWriter fresh{TerminalWriter::FileSink(pty.slave())};
+    fresh.SetAbilities(abilities);
+    return fresh;
+  }
+
   PtyPair pty;
   TerminalWriter writer{TerminalWriter::FileSink(pty.slave())};
 };
@@ -149,8 +158,7 @@ TEST_F(TerminalWriterTest, EachMoveTakesTheShortestSequence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    host::ScreenReset();
-    TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
+    TerminalWriter local = FreshWriter();
     DrawSampleScreen();
     local.Flush(host::Screen());
     VirtualTerminal vt;
@@ -182,8 +190,7 @@ TEST_F(TerminalWriterTest, CellsInTheColoursInEffectGoOutFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host::ScreenReset();
-    TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
+    TerminalWriter local = FreshWriter();
     host::Screen().attribute = 0x1E;
     host::ScreenClear();
     WriteAt(1, 1, "Zeile   1", 0x70);
@@ -344,9 +351,7 @@ TEST_F(TerminalWriterTest, ErasingTerminalsGetBlankRunsAndClearsAsEraseSequences
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.abilities.erase_in_background ? "bce" : "no bce");
-    host::ScreenReset();
-    TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
-    local.SetAbilities(c.abilities);
+    TerminalWriter local = FreshWriter(c.abilities);
     host::Screen().attribute = 0x1F;
     host::ScreenClear();
     for (int row = 5; row <= 9; ++row) WriteAt(1, row, std::string(80, 'x').c_str(), 0x1E);
@@ -443,9 +448,7 @@ TEST_F(TerminalWriterTest, APageReplacedGoesOutTheShorterWayOfKeepingAndClearing
     // row below: there the screen is always kept.
     std::string frame, kept, cleared;
     for (const int rows : {25, 26}) {
-      host::ScreenReset();
-      TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
-      local.SetAbilities(TerminalWriter::Abilities{true, true});
+      TerminalWriter local = FreshWriter(TerminalWriter::Abilities{true, true});
       local.SetViewport(80, rows);
       DrawPage(c.blank, 1, c.old_length);
       local.Flush(host::Screen());
@@ -513,9 +516,7 @@ TEST_F(TerminalWriterTest, RowsMovedByOneGoOutAsAScrollOfTheirRegion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host::ScreenReset();
-    TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
-    local.SetAbilities(c.abilities);
+    TerminalWriter local = FreshWriter(c.abilities);
     DrawTextWindow(1);
     local.Flush(host::Screen());
     VirtualTerminal vt;
@@ -597,12 +598,10 @@ TEST_F(TerminalWriterTest, ARowScrolledInComesBlankInItsColoursAndThePageGoesOnF
 TEST_F(TerminalWriterTest, TheCornerNeverScrollsATerminalThatWrapsAtOnce) {
   for (const bool inserts : {true, false}) {
     SCOPED_TRACE(inserts ? "ich" : "no ich");
-    host::ScreenReset();
-    TerminalWriter local{TerminalWriter::FileSink(pty.slave())};
     TerminalWriter::Abilities abilities;
     abilities.wraps_at_last_column = true;
     abilities.inserts_characters = inserts;
-    local.SetAbilities(abilities);
+    TerminalWriter local = FreshWriter(abilities);
     DrawSampleScreen();
     host::ScreenVideoWrite(2 * 1999, 'Z');
     host::ScreenVideoWrite(2 * 1999 + 1, 0x4E);

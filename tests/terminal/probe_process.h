@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/process_state.h"
+
 namespace terminal_test {
 
 class ProbeProcess {
@@ -201,7 +203,7 @@ class ProbeProcess {
   }
 
   bool WaitForStop(int milliseconds = 5000) {
-    return WaitUntil([&] { return ProcessState() == 'T'; }, milliseconds);
+    return WaitUntil([&] { return test_support::ProcessState(probe_) == 'T'; }, milliseconds);
   }
 
   void Signal(int signal_number) { kill(probe_ > 0 ? probe_ : pid_, signal_number); }
@@ -265,19 +267,6 @@ class ProbeProcess {
         (i == 0 ? output_ : error_text_).append(buffer, static_cast<size_t>(n));
       }
     }
-  }
-
-  // The state letter in /proc (R, S, T, ...).
-  char ProcessState() {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(probe_));
-    FILE* file = fopen(path, "r");
-    if (!file) return 0;
-    char text[512] = {};
-    const size_t n = fread(text, 1, sizeof text - 1, file);
-    fclose(file);
-    const char* close_paren = strrchr(text, ')');
-    return n && close_paren && close_paren[1] ? close_paren[2] : 0;
   }
 
   pid_t pid_ = -1;

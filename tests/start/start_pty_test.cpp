@@ -3,6 +3,7 @@
 // interpreter (COMSPEC unset) and leaves a marker file.
 #include <signal.h>
 
+#include "tests/support/process_state.h"
 #include "tests/support/tmux_terminal.h"
 
 namespace {
@@ -109,13 +110,8 @@ TEST_F(StartInTerminal, ModesThatAChildSwitchesOnAreResetAfterIt) {
   EXPECT_EQ(Modes(), kProgramModes);
 }
 
-bool Ended(pid_t pid) {
-  if (kill(pid, 0) != 0) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  size_t close_paren = text.rfind(')');
-  return close_paren != std::string::npos && close_paren + 2 < text.size() && text[close_paren + 2] == 'Z';
-}
+// Gone, or only waiting to be reaped.
+bool Ended(pid_t pid) { return kill(pid, 0) != 0 || test_support::ProcessState(pid) == 'Z'; }
 
 // Ended while a child runs: the child and what it started end too, before the menu's exit.
 TEST_F(StartInTerminal, AnEndSignalWhileAChildRunsEndsTheChildToo) {

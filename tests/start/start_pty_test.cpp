@@ -34,6 +34,7 @@ class StartInTerminal : public terminal_test::TmuxTerminal {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   fs::path Rc() const { return root_ / "rc"; }
+  // A script for the menu to run, written executable.
   void Program(const fs::path& relative, const std::string& text) {
     Write(relative, text);
     fs::permissions(root_ / relative, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
@@ -51,8 +52,7 @@ const char kProgramModes[] = "0 cursor-keys:0 keypad:0 mouse:0 origin:0 insert:0
 
 TEST_F(StartInTerminal, MovesLaunchesViewsAndQuits) {
   Write("C/SPIELE.DAT", "Spiele\r\nErstes\r\nNOPE\r\nC:\\\r\nMarke\r\nMARK\r\nC:\\TOOLS\\\r\n");
-  Write("C/TOOLS/MARK.BAT", "#!/bin/sh\necho gelaufen > marker.txt\n");
-  fs::permissions(root_ / "C/TOOLS/MARK.BAT", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  Program("C/TOOLS/MARK.BAT", "#!/bin/sh\necho gelaufen > marker.txt\n");
   std::string overview;
   for (int k = 1; k <= 100; ++k) overview += "Zeile " + std::to_string(k) + "\r\n";
   Write("C/SPIELE.txt", overview);

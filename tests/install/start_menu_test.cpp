@@ -1,6 +1,7 @@
 // The start menu: the question, the refusal, and the files written on drive C.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "install_test_support.h"

@@ -25,13 +25,11 @@ TEST_F(InstallInTerminal, InstallsAnArchiveBuildsTheStartMenuAndQuits) {
   Write("medium/smenue.exe", "start menu program");
   Write("medium/info.txt", "Uebersicht\r\n");
   fs::create_directories(root_ / "C");
-  const fs::path rc = root_ / "rc";
-  const std::string program = "cd " + Quoted((root_ / "medium").string()) +
-                              " && env -u COMSPEC -u COLORTERM DOSDRIVE_C=" + Quoted((root_ / "C").string()) +
-                              " DOSDRIVE_D= DOSDRIVE_E=" + Quoted((root_ / "missing").string()) +
-                              " XDG_DATA_HOME=" + Quoted(root_.string()) + " DOSSPEAKER=off timeout --foreground 60 " +
-                              Quoted(SAMMELDISK_INSTALL_BINARY) + "; echo $? > " + Quoted(rc.string()) + "; sleep 60";
-  Launch(program);
+  const fs::path rc = Rc();
+  LaunchProgram("medium",
+                "DOSDRIVE_C=" + Quoted((root_ / "C").string()) + " DOSDRIVE_D= DOSDRIVE_E=" +
+                    Quoted((root_ / "missing").string()) + " DOSSPEAKER=off",
+                Quoted(SAMMELDISK_INSTALL_BINARY));
 
   ASSERT_TRUE(WaitFor("Werkzeugkiste Installation")) << Screen();
   Send("Enter");

@@ -18,13 +18,11 @@ class StartInTerminal : public terminal_test::TmuxTerminal {
   void SetUp() override { Prepare(SAMMELDISK_START_BINARY, "start"); }
 
   // Runs start with the data file, in the start directory (below the scratch root) with drive
-  // C in C/; its exit code goes to the file rc.
+  // C in C/ and the printer in lpt1.txt; its exit code goes to Rc().
   void LaunchStart(const fs::path& start_directory, const std::string& data_file) {
-    fs::create_directories(root_ / start_directory);
-    Launch("cd " + Quoted((root_ / start_directory).string()) + " && env -u COMSPEC -u COLORTERM DOSDRIVE_C=" +
-           Quoted((root_ / "C").string()) + " XDG_DATA_HOME=" + Quoted(root_.string()) +
-           " DOSPRINTER=" + Quoted((root_ / "lpt1.txt").string()) + " timeout --foreground 60 " +
-           Quoted(SAMMELDISK_START_BINARY) + " " + data_file + "; echo $? > " + Quoted(Rc().string()) + "; sleep 60");
+    LaunchProgram(start_directory,
+                  "DOSDRIVE_C=" + Quoted((root_ / "C").string()) + " DOSPRINTER=" + Quoted((root_ / "lpt1.txt").string()),
+                  Quoted(SAMMELDISK_START_BINARY) + " " + data_file);
   }
   // Ends the terminal of the run before, so that the next run gets a fresh one.
   void EndTerminal() {
@@ -33,7 +31,6 @@ class StartInTerminal : public terminal_test::TmuxTerminal {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  fs::path Rc() const { return root_ / "rc"; }
   // A script for the menu to run, written executable.
   void Program(const fs::path& relative, const std::string& text) {
     Write(relative, text);

@@ -57,6 +57,17 @@ class TmuxTerminal : public ::testing::Test {
   void Launch(const std::string& command_line) {
     ASSERT_EQ(system(Tmux("new-session -d -x 80 -y 25 -s t " + Quoted(command_line)).c_str()), 0);
   }
+  // Runs a command (a quoted program and its arguments) in the directory below the scratch
+  // root, with COMSPEC and COLORTERM unset, XDG_DATA_HOME in the scratch root and the variables
+  // given ("NAME=value ..."), for a minute at most. Its exit code goes to Rc(); the terminal
+  // stays open after it, so that its last screen can be read.
+  void LaunchProgram(const fs::path& directory, const std::string& variables, const std::string& command) {
+    fs::create_directories(root_ / directory);
+    Launch("cd " + Quoted((root_ / directory).string()) + " && env -u COMSPEC -u COLORTERM " + variables +
+           " XDG_DATA_HOME=" + Quoted(root_.string()) + " timeout --foreground 60 " + command + "; echo $? > " +
+           Quoted(Rc().string()) + "; sleep 60");
+  }
+  fs::path Rc() const { return root_ / "rc"; }
   void Write(const fs::path& relative, const std::string& bytes) {
     fs::create_directories((root_ / relative).parent_path());
     std::ofstream(root_ / relative, std::ios::binary) << bytes;

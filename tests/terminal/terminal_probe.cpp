@@ -36,6 +36,12 @@ void Report(const char* text) {
   (void)ignored;
 }
 
+// Time passing without a wait of the layer's: unlike platform::Delay, it sends no frame.
+void Pause(long milliseconds) {
+  timespec pause{milliseconds / 1000, milliseconds % 1000 * 1000000};
+  nanosleep(&pause, nullptr);
+}
+
 void PretendChild() {
   platform::HandBackInterruptVectors();
   Report("CHILD\n");
@@ -140,21 +146,18 @@ void Probe() {
     platform::ConsoleClear();
     Write("kopiere");
     for (int block = 0; block < 200; ++block) {
-      timespec pause{0, 1000000};
-      nanosleep(&pause, nullptr);
+      Pause(1);
       host::NoteFileActivity();
     }
     Report("WORKED\n");
-    timespec pause{0, 500000000};
-    nanosleep(&pause, nullptr);
+    Pause(500);
     platform::KeyRead();
     platform::Exit(0);
   }
   if (strcmp(mode, "notice") == 0) {
     Write("Einen Moment...");
     Report("NOTICE\n");
-    timespec pause{0, 300000000};
-    nanosleep(&pause, nullptr);
+    Pause(300);
     platform::ConsoleClear();
     platform::Exit(0);
   }

@@ -122,6 +122,7 @@ const Scenario kScenarios[] = {
 // ---- The two runs --------------------------------------------------------------------------
 
 const char* StartDirectory(const Scenario& s) { return s.program == Program::kStart ? "C" : "medium"; }
+const char* ProgramFile(const Scenario& s) { return s.program == Program::kStart ? START_PROGRAM : INSTALL_PROGRAM; }
 
 // The screen model before the first key, after each key, and after the exit.
 Outcome RunHeadless(const Scenario& s) {
@@ -146,8 +147,7 @@ struct TerminalRun {
     }
   }
   PtySession Start(const Scenario& s) {
-    const std::string program = s.program == Program::kStart ? START_PROGRAM : INSTALL_PROGRAM;
-    std::vector<std::string> argv{program};
+    std::vector<std::string> argv{ProgramFile(s)};
     if (!s.argument.empty()) argv.push_back(s.argument);
     std::map<std::string, std::string> environment{
         {"DOSDRIVE_C", root / "C"}, {"DOSDRIVE_D", root / "D"}, {"DOSPRINTER", root / "printer.txt"},
@@ -256,8 +256,7 @@ class ScreenReadBack : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(ScreenReadBack, TheTerminalShowsTheScreenModel) {
   const Scenario& s = GetParam();
-  const std::string program = s.program == Program::kStart ? START_PROGRAM : INSTALL_PROGRAM;
-  if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << program << " is not built";
+  if (access(ProgramFile(s), X_OK) != 0) GTEST_SKIP() << ProgramFile(s) << " is not built";
   const Outcome model = RunHeadless(s);
   ASSERT_EQ(model.screens.size(), s.keys.size() + 1) << "a screen before every key, and the exit screen";
 

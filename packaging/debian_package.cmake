@@ -23,7 +23,7 @@ install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATARO
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sammeldisk)
 set(CPACK_PACKAGE_VENDOR "the Sammeldisk developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German DOS text-mode installer and start menu of a program collection")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
 "sammeldisk-install installs the programs of a collection from its medium and builds a start
 menu for them, sammeldisk-start. Both run in a terminal exactly as they look on DOS, with DOS

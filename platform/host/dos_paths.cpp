@@ -244,18 +244,14 @@ uint16_t ResolveDosPath(TextView path, DosPath& out) {
   return 0;
 }
 
-uint16_t FollowEntry(DosPath& path) {
-  int links = kMostLinks;
-  return Follow(path, links);
-}
-
 int StatEntryItself(const DosPath& path, struct stat& info) {
   return fstatat(path.Directory(), path.existing.c_str(), &info, AT_SYMLINK_NOFOLLOW);
 }
 
 uint16_t StatEntry(DosPath& path, struct stat& info) {
   if (!path.Exists()) return 2;
-  if (FollowEntry(path) != 0) return 5;
+  int links = kMostLinks;
+  if (Follow(path, links) != 0) return 5;
   if (StatEntryItself(path, info) != 0) return DosErrorFromErrno(errno);
   return 0;
 }

@@ -37,7 +37,8 @@ struct DosPath {
   // ("C:\", "SPIELE\", "..").
   std::string name;
   // The host name of the entry that matches name in Directory() (the exact spelling first,
-  // then any case); empty when there is none. After FollowEntry: the entry a link leads to.
+  // then any case); empty when there is none. After StatEntry or OpenEntry: the entry that a
+  // link there leads to.
   std::string existing;
 
   bool Exists() const { return !existing.empty(); }
@@ -64,12 +65,11 @@ uint16_t ResolveDosPath(TextView path, DosPath& out);
 // without moving the path that the caller keeps.
 DosPath CopyDosPath(const DosPath& path);
 
-// While the entry is a link, moves on to the entry that it leads to: 0; 5 when it leads
-// outside the drive or nowhere.
-uint16_t FollowEntry(DosPath& path);
 // The status of the entry itself, a link as a link: 0, or -1 with errno set.
 int StatEntryItself(const DosPath& path, struct stat& info);
-// The status of the entry, links followed.
+// The status of the entry, links followed: the path moves on to the entry that its links lead
+// to. 0, or the DOS code: 2 when there is no entry, 5 when a link leads outside the drive or
+// nowhere.
 uint16_t StatEntry(DosPath& path, struct stat& info);
 // Opens the entry (links followed inside the drive) with flags; a link swapped in between is
 // followed and checked again. The descriptor, or -1 with errno set.

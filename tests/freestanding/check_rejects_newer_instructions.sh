@@ -6,6 +6,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 check=$here/only_386_instructions.sh
 . "$here/../support/checks.sh"
 
+# Assembles $scratch/NAME.s into the program image $scratch/NAME.elf.
+assemble() {
+  as --32 "$scratch/$1.s" -o "$scratch/$1.o" && ld -m elf_i386 -e 0 -o "$scratch/$1.elf" "$scratch/$1.o" 2>/dev/null
+}
+
 # Enough ordinary 16-bit code to look like a program, then the instruction under test.
 image() {
   {
@@ -17,7 +22,7 @@ image() {
     echo 'rep movsb'
     echo 'lret'
   } >"$scratch/image.s"
-  as --32 "$scratch/image.s" -o "$scratch/image.o" && ld -m elf_i386 -e 0 -o "$scratch/image.elf" "$scratch/image.o" 2>/dev/null
+  assemble image
 }
 
 expect() {
@@ -46,7 +51,7 @@ expect fail '.byte 0x0f, 0xff'
 
 # An image that holds next to nothing is no program.
 printf '.code16\n.text\nnop\n' >"$scratch/tiny.s"
-as --32 "$scratch/tiny.s" -o "$scratch/tiny.o" && ld -m elf_i386 -e 0 -o "$scratch/tiny.elf" "$scratch/tiny.o" 2>/dev/null
+assemble tiny
 if "$check" "$scratch/tiny.elf" >/dev/null; then fail "an image of one NOP passes"; fi
 if "$check" "$scratch/missing.elf" >/dev/null; then fail "a missing image passes"; fi
 finish

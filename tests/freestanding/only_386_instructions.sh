@@ -19,7 +19,7 @@ for image in "$@"; do
         "movswl movzbw movzbl movzwl mul neg nop not or out outs outsb outsw outsl pop popa popf push pusha pushf " \
         "rcl rcr ret lret rol ror sahf sal sar sbb scas scasb scasw scasl seta setae setb setbe sete " \
         "setg setge setl setle setne setno setnp setns seto setp sets sgdt shl shld shr shrd sidt " \
-        "sldt smsw stc std sti stos stosb stosw stosl str sub test verr verw fwait xchg xlat or xor", allowed, " ")
+        "sldt smsw stc std sti stos stosb stosw stosl str sub test verr verw fwait xchg xlat xor", allowed, " ")
       for (i = 1; i <= n; ++i) ok[allowed[i]] = 1
       n = split("rep repz repe repnz repne lock data16 data32 addr16 addr32 cs ds es ss fs gs", p, " ")
       for (i = 1; i <= n; ++i) prefix[p[i]] = 1

@@ -63,7 +63,7 @@ int ReadCommandLine(int argc, char** argv, const ProgramUsage& usage, OptionSynt
       PrintUsage(stdout, line.program, usage);
       return std::fflush(stdout) == 0 ? 0 : 1;
     } else if (std::strcmp(argument, "--version") == 0) {
-      std::printf("%s (Sammeldisk) %s\n", line.program.c_str(), kSammeldiskVersion);
+      std::printf("%s (Sammeldisk) %s\nLicense: MIT\n", line.program.c_str(), kSammeldiskVersion);
       return std::fflush(stdout) == 0 ? 0 : 1;
     } else {
       std::fprintf(stderr, "%s: unknown option %s\n", line.program.c_str(), argument);

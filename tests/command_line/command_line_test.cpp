@@ -77,7 +77,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithTheNameAsCalled) {
 
     Answer version = Read({"./bin/other-name", "--version"}, syntax);
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("other-name (Sammeldisk) ") + SAMMELDISK_VERSION + "\n");
+    EXPECT_EQ(version.out, std::string("other-name (Sammeldisk) ") + SAMMELDISK_VERSION + "\nLicense: MIT\n");
     EXPECT_EQ(version.err, "");
   }
 }

@@ -252,6 +252,8 @@ TEST_F(CatalogCommand, ShowPrintsWhatBuildTurnsBackIntoTheSameFile) {
   WriteFile(dir / "install.dat", RecordBytes(SpreadCatalogue()));
   auto shown = Run({"show", "install.dat"});
   ASSERT_EQ(shown.exit_code, 0) << shown.output;
+  EXPECT_NE(shown.output.find(";   sammeldisk-catalog build THIS-FILE install.dat\n"), std::string::npos)
+      << "the header names the command as it was called";
   WriteFile(dir / "katalog.ini", shown.output);
   auto built = Run({"build", "katalog.ini", "neu.dat"});
   ASSERT_EQ(built.exit_code, 0) << built.output;

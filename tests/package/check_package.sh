@@ -29,7 +29,8 @@ for name in sammeldisk-install sammeldisk-start sammeldisk-catalog sammeldisk-pa
   [ -x "$program" ] || { fail "usr/bin/$name is missing"; continue; }
   file "$program" | grep -q ', stripped' || fail "$name is not stripped: $(file "$program")"
   answer=$(cd "$scratch" && "$program" --version)
-  [ "$answer" = "$name (Sammeldisk) $version" ] || fail "$name --version answers '$answer'"
+  [ "$answer" = "$name (Sammeldisk) $version
+License: MIT" ] || fail "$name --version answers '$answer'"
   (cd "$scratch" && "$program" --help) | head -n 1 | grep -q "^Usage: $name" || fail "$name --help"
   page=$root/usr/share/man/man1/$name.1.gz
   gzip -t "$page" 2>/dev/null || fail "$name.1.gz is missing or not gzip"

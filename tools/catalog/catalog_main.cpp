@@ -44,7 +44,7 @@ int Show(const std::string& path) {
   }
   catalog::Record record;
   std::memcpy(record, contents.data(), kCatalogueRecordBytes);
-  std::cout << catalog::RenderCatalogue(record, contents.size());
+  std::cout << catalog::RenderCatalogue(record, contents.size(), program);
   return std::cout.flush() ? 0 : 1;
 }
 

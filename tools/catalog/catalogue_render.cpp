@@ -170,7 +170,7 @@ std::vector<Warning> FindWarnings(const Record& record) {
   return warnings;
 }
 
-std::string RenderCatalogue(const Record& record, uint64_t file_size) {
+std::string RenderCatalogue(const Record& record, uint64_t file_size, const std::string& program) {
   InstallCatalogue catalogue;
   DecodeCatalogueRecord(record, catalogue);
   std::vector<Warning> warnings = FindWarnings(record);
@@ -181,7 +181,7 @@ std::string RenderCatalogue(const Record& record, uint64_t file_size) {
 
   std::string out;
   AppendComment(out, "The installation catalogue install.dat as text; turn it back into the record with");
-  AppendComment(out, "  catalog build THIS-FILE install.dat");
+  AppendComment(out, "  " + program + " build THIS-FILE install.dat");
   AppendComment(out, "A value in double quotes is taken exactly as it stands between the first and the");
   AppendComment(out, "last quote, spaces included. Texts are UTF-8 here and code page 437 in the record;");
   AppendComment(out, "control bytes show as the pictures \xE2\x90\x80 to \xE2\x90\x9F (00h to 1Fh).");

@@ -19,8 +19,10 @@ struct Warning {
 std::vector<Warning> FindWarnings(const Record& record);
 
 // The whole catalogue, every slot with every field, explanations and warnings as ';' comments.
-// file_size is the size of the file the record came from, for a warning when it is longer.
-std::string RenderCatalogue(const Record& record, uint64_t file_size = kCatalogueRecordBytes);
+// file_size is the size of the file the record came from, for a warning when it is longer;
+// program is the name the text tells the reader to build it back with.
+std::string RenderCatalogue(const Record& record, uint64_t file_size = kCatalogueRecordBytes,
+                            const std::string& program = "sammeldisk-catalog");
 
 struct ParseError {
   int line = 0;

@@ -1,5 +1,12 @@
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "install/install_program.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/posix/terminal_session.h"
 
 namespace {
 
@@ -9,6 +16,29 @@ constexpr host::ProgramUsage kUsage = {
     "install.dat) and sets up their start menu.",
 };
 
+bool FolderHoldsCatalogue(const char* folder) {
+  DIR* listing = opendir(folder);
+  if (!listing) return false;
+  bool found = false;
+  while (dirent* item = readdir(listing))
+    if (strcasecmp(item->d_name, "install.dat") == 0) found = true;
+  closedir(listing);
+  return found;
+}
+
+// The DOS box says only that a needed file is missing; started outside a medium, the user
+// learns here which file, where, and what to do.
+std::string MissingCatalogueNote(int code) {
+  if (code != 2 || FolderHoldsCatalogue(".")) return "";
+  char folder[4096];
+  std::string where = getcwd(folder, sizeof folder) ? folder : ".";
+  return "there is no install.dat in " + where +
+         ": start the installer in the folder of a collection's medium";
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return posix::RunProgram(argc, argv, kUsage, InstallMain); }
+int main(int argc, char** argv) {
+  posix::SetEndNote(MissingCatalogueNote);
+  return posix::RunProgram(argc, argv, kUsage, InstallMain);
+}

@@ -513,8 +513,22 @@ void TakeBackTerminal() {
   StartWorking();
 }
 
+namespace {
+std::string (*end_note)(int code) = nullptr;
+}  // namespace
+
+void SetEndNote(std::string (*note)(int code)) { end_note = note; }
+
 void EndProgram(int code) {
   RestoreAtExit();
+  if (end_note) {
+    std::string note = end_note(code);
+    if (!note.empty()) {
+      note = std::string(program_invocation_short_name) + ": " + note + "\n";
+      ssize_t ignored = write(2, note.data(), note.size());
+      (void)ignored;
+    }
+  }
   std::exit(code);
 }
 

@@ -2,6 +2,7 @@
 // writer and the key decoder, taken over at start-up, handed to children and back, and
 // restored on every way out.
 #pragma once
+#include <string>
 #include <stdint.h>
 #include <sys/types.h>
 
@@ -37,8 +38,11 @@ void ChildGroupStarted(pid_t group, int terminal);
 void ChildGroupStopped(pid_t group);
 void ChildGroupEnded();
 
-// The last frame, the terminal as the program found it, then the exit code.
+// The last frame, the terminal as the program found it, then the end note, then the exit code.
 [[noreturn]] void EndProgram(int code);
+// A line that EndProgram writes on standard error once the terminal is restored, for what the
+// DOS screen cannot say; note gives it for the exit code, or an empty text for none.
+void SetEndNote(std::string (*note)(int code));
 
 // Start-up without drives and arguments: resets the screen model, takes the terminal, runs the
 // entry and ends with 0 when it returns.

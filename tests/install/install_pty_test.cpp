@@ -71,4 +71,22 @@ TEST_F(InstallInTerminal, InstallsAnArchiveBuildsTheStartMenuAndQuits) {
   EXPECT_EQ(Output(Tmux("display-message -p -t t '#{cursor_x},#{cursor_y}'")), "0,3\n");
 }
 
+// Outside a medium the DOS box says only that a needed file is missing; once the terminal is
+// back, standard error names the file and the folder and says where to start the installer.
+TEST_F(InstallInTerminal, StartedOutsideAMediumSaysWhichFileIsMissingAfterTheBox) {
+  Write("empty/readme.txt", "no medium here");
+  fs::create_directories(root_ / "C");
+  const fs::path rc = Rc();
+  const fs::path errors = root_ / "errors.txt";
+  LaunchProgram("empty", "DOSDRIVE_C=" + Quoted((root_ / "C").string()) + " DOSSPEAKER=off",
+                Quoted(SAMMELDISK_INSTALL_BINARY) + " 2>" + Quoted(errors.string()));
+  ASSERT_TRUE(WaitFor("Es wurde eine benötigte Datei nicht gefunden.")) << Screen();
+  EXPECT_EQ(Read("errors.txt"), "") << "nothing is said while the box is up";
+  Send("Space");
+  ASSERT_TRUE(WaitForFile(rc)) << Screen();
+  EXPECT_EQ(ExitCode(rc), 2);
+  EXPECT_EQ(Read("errors.txt"), "sammeldisk-install: there is no install.dat in " + (root_ / "empty").string() +
+                                    ": start the installer in the folder of a collection's medium\n");
+}
+
 }  // namespace

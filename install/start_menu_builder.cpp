@@ -103,13 +103,29 @@ Text255 MenuFileName(TextView menu_name, TextView extension) {
   return name;
 }
 
+// A menu that the command shown could not start is refused before the question is asked, as
+// one with nothing installed is: without a name, or without a start-menu program to copy and
+// none on drive C from before.
+bool StartMenuCanBeBuilt() {
+  if (!AnyProgramInstalled()) {
+    ShowNotice(kCannotBuild, kNothingInstalled);
+    return false;
+  }
+  if (MenuName().Empty()) {
+    ShowNotice(kCannotBuild, kNoMenuName);
+    return false;
+  }
+  if (platform::DosFindFile(Cp437("smenue.exe")) != 0 && platform::DosFindFile(Cp437("C:\\start.exe")) != 0) {
+    ShowNotice(kCannotBuild, kNoMenuProgram);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint8_t AskStartMenu() {
-  if (!AnyProgramInstalled()) {
-    ShowNotice(kCannotBuild, kNothingInstalled);
-    return 0;
-  }
+  if (!StartMenuCanBeBuilt()) return 0;
   uint8_t answer = 0;
   SaveScreen();
   SetForeground(0);
@@ -167,14 +183,6 @@ void AddMenuOnlyEntries(uint8_t index) {
 
 void BuildStartMenu() {
   Text<25> menu_name = MenuName();
-  if (menu_name.Empty()) {
-    ShowNotice(kCannotBuild, kNoMenuName);
-    return;
-  }
-  if (platform::DosFindFile(Cp437("smenue.exe")) != 0 && platform::DosFindFile(Cp437("C:\\start.exe")) != 0) {
-    ShowNotice(kCannotBuild, kNoMenuProgram);
-    return;
-  }
   SaveScreen();
   ShowProgress(Cp437("Erstelle Start-Menü"));
   CopyFile(Cp437("smenue.exe"), Cp437("C:\\start.exe"));

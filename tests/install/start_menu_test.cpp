@@ -79,7 +79,8 @@ TEST_F(StartMenu, RefusedWithThreeBeepsBeforeAnyInstallation) {
   EXPECT_TRUE(fs::is_empty(drives.Drive('C')));
 }
 
-// A menu that the command shown could not start is not built, and the user is told why.
+// A menu that the command shown could not start is not built, and the user is told why as soon
+// as I is pressed, before the question.
 TEST_F(StartMenu, MenuThatCouldNotStartIsRefused) {
   struct Case {
     const char* name;
@@ -107,7 +108,7 @@ TEST_F(StartMenu, MenuThatCouldNotStartIsRefused) {
     drives.Start();
     headless::Key(13);
     ScriptInstalls({{1, ""}});
-    headless::Keys("ij");
+    headless::Keys("i");
     install_test::RunUntilKeysRunOut();  // at the box
     EXPECT_EQ(headless::Text(22, 8, 36), " Start-Menü erstellen nicht möglich ");
     EXPECT_EQ(headless::Attribute(22, 8), 0x4E);
@@ -121,6 +122,7 @@ TEST_F(StartMenu, MenuThatCouldNotStartIsRefused) {
 TEST_F(StartMenu, QuestionAndItsAnswers) {
   headless::ScratchDrives drives("C");
   drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
+  drives.WriteFile("medium/smenue.exe", "menu");
   drives.Start();
   headless::Key(13);
   ScriptInstalls({{1, ""}});

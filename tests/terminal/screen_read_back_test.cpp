@@ -73,6 +73,8 @@ struct Scenario {
   std::string argument;  // start's data file name
   std::vector<File> files;
   Keys keys;
+  // The host installer's line on standard error after the end, which the DOS screen has not.
+  bool ends_with_missing_catalogue_note = false;
 };
 
 // ---- The fixtures of the table -----------------------------------------------------------
@@ -116,7 +118,7 @@ const Scenario kScenarios[] = {
      {'u', kEscape, 'q'}},
     {"install_introduction_and_missing_archive_on_xterm", Program::kInstall, "xterm", nullptr, "", Medium(),
      {'h', kEnter, kEnter, 'd', 'j'}},
-    {"install_missing_catalogue_on_xterm", Program::kInstall, "xterm", nullptr, "", Medium(false), {' '}},
+    {"install_missing_catalogue_on_xterm", Program::kInstall, "xterm", nullptr, "", Medium(false), {' '}, true},
 };
 
 // ---- The two runs --------------------------------------------------------------------------
@@ -188,8 +190,14 @@ int Attribute(const TerminalCell& cell) {
   return foreground | background << 4 | (cell.blink ? 0x80 : 0);
 }
 
+// In a model cell: what the program wrote after it gave the terminal back, in the terminal's own
+// colours, which are no DOS colours. No screen of the programs blinks white on white.
+constexpr uint8_t kTerminalsOwnColours = 0xFF;
+
 bool CellMatches(const headless::ScreenShot& model, size_t cell, const TerminalCell& terminal) {
-  return terminal.glyph == cp437::kGlyph[model.cells[2 * cell]] && Attribute(terminal) == model.cells[2 * cell + 1];
+  const uint8_t attribute = model.cells[2 * cell + 1];
+  return terminal.glyph == cp437::kGlyph[model.cells[2 * cell]] &&
+         Attribute(terminal) == (attribute == kTerminalsOwnColours ? -1 : attribute);
 }
 
 bool CursorHidden(const headless::ScreenShot& model) { return model.shape.start & 0x20; }
@@ -250,6 +258,18 @@ void ExpectShows(PtySession& session, const headless::ScreenShot& model, bool wi
   EXPECT_TRUE(matches()) << Differences(model, session);
 }
 
+// The exit screen with a line that the program wrote after the end, from the row below the
+// cursor on, in the terminal's own colours.
+headless::ScreenShot WithLineBelow(headless::ScreenShot screen, const std::string& line) {
+  for (size_t k = 0; k < line.size(); ++k) {
+    const size_t cell = (screen.cursor.row + k / 80) * 80 + k % 80;
+    if (2 * cell + 1 >= screen.cells.size()) break;
+    screen.cells[2 * cell] = static_cast<uint8_t>(line[k]);
+    screen.cells[2 * cell + 1] = kTerminalsOwnColours;
+  }
+  return screen;
+}
+
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
 
 class ScreenReadBack : public ::testing::TestWithParam<Scenario> {};
@@ -271,7 +291,15 @@ TEST_P(ScreenReadBack, TheTerminalShowsTheScreenModel) {
   EXPECT_EQ(session.WaitForExit(kLimit), model.exit_code) << session.Screen();
   // After the exit the terminal is the shell's: its cursor is shown again, wherever it stands.
   SCOPED_TRACE("the exit screen");
-  ExpectShows(session, model.screens.back(), false);
+  if (!s.ends_with_missing_catalogue_note) {
+    ExpectShows(session, model.screens.back(), false);
+    return;
+  }
+  const std::string folder = fs::canonical(fs::path(run.root.path()) / StartDirectory(s)).string();
+  ExpectShows(session,
+              WithLineBelow(model.screens.back(), std::string("sammeldisk-install: there is no install.dat in ") +
+                                                      folder + ": start the installer in the folder of a collection's medium"),
+              false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScreenReadBack, ::testing::ValuesIn(kScenarios),

@@ -1,6 +1,10 @@
 #include "platform/host/command_line.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "sammeldisk_version.h"
 
@@ -46,11 +50,41 @@ void PrintUsage(std::FILE* stream, const std::string& name, const ProgramUsage& 
                usage.summary, usage.own_options_help);
 }
 
+// For the messages of the check below, which runs after main has returned.
+char checked_program[64];
+
+// Output that cannot be written is an error, whatever main returned: /dev/full, and at the
+// end a file system that fails only at close.
+bool StandardOutputWritten(bool at_end) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return false;
+  return !at_end || close(STDOUT_FILENO) == 0 || errno == EBADF;
+}
+
+void ReportWriteError() {
+  int error = errno;
+  std::fprintf(stderr, "%s: write error%s%s\n", checked_program, error ? ": " : "", error ? std::strerror(error) : "");
+}
+
+void CheckStandardOutputAtExit() {
+  errno = 0;
+  if (StandardOutputWritten(true)) return;
+  ReportWriteError();
+  _exit(1);
+}
+
+int AnswerOnStandardOutput() {
+  errno = 0;
+  if (StandardOutputWritten(false)) return 0;
+  ReportWriteError();
+  return 1;
+}
+
 }  // namespace
 
 int ReadCommandLine(int argc, char** argv, const ProgramUsage& usage, OptionSyntax syntax,
                     CommandLine& line) {
   line.program = ProgramName(argc > 0 ? argv[0] : nullptr);
+  std::snprintf(checked_program, sizeof checked_program, "%s", line.program.c_str());
   line.arguments.assign(argv, argv + (argc > 0 ? 1 : 0));
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
@@ -61,15 +95,18 @@ int ReadCommandLine(int argc, char** argv, const ProgramUsage& usage, OptionSynt
       options_end = true;
     } else if (std::strcmp(argument, "--help") == 0) {
       PrintUsage(stdout, line.program, usage);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return AnswerOnStandardOutput();
     } else if (std::strcmp(argument, "--version") == 0) {
       std::printf("%s (Sammeldisk) %s\nLicense: MIT\n", line.program.c_str(), kSammeldiskVersion);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return AnswerOnStandardOutput();
     } else {
       std::fprintf(stderr, "%s: unknown option %s\n", line.program.c_str(), argument);
       return RefuseCommandLine(line, usage);
     }
   }
+  // The kit's tools print their results; the DOS programs' output is their screen.
+  static bool check_registered = false;
+  if (syntax == OptionSyntax::kHost && !check_registered) check_registered = std::atexit(CheckStandardOutputAtExit) == 0;
   return -1;
 }
 

@@ -31,7 +31,8 @@ struct CommandLine {
 // Reads the options: --help prints the usage and --version the version, both on standard
 // output, and end with 0; any other option prints a message and the usage on standard error
 // and ends with 2. "--" ends the options and is dropped. Returns -1 when the program goes on
-// with `line`, otherwise the exit status.
+// with `line`, otherwise the exit status. Under the host's syntax, standard output that could
+// not be written turns the program's end into a message and exit status 1.
 int ReadCommandLine(int argc, char** argv, const ProgramUsage& usage, OptionSyntax syntax,
                     CommandLine& line);
 

@@ -165,7 +165,8 @@ TEST_F(MediumRoad, TheMenuLaunchesAProgramAndShowsAndPrintsTheOverview) {
   ASSERT_TRUE(menu.WaitFor("Gruß: ein freundliches Begrüßungsprogramm")) << menu.Screen();
   menu.Type("\r");
   ASSERT_TRUE(menu.WaitFor("Hallo! Hier spricht das Grußprogramm")) << menu.Screen();
-  EXPECT_TRUE(menu.WaitFor("SAMMEL/GRUSS")) << "started in its own directory\n" << menu.Screen();
+  EXPECT_TRUE(menu.WaitFor("Ich laufe im Verzeichnis D:\\SAMMEL\\GRUSS"))
+      << "started in its own directory, named as DOS names it\n" << menu.Screen();
   menu.Type("\r");  // the greeting's own question
   ASSERT_TRUE(menu.WaitFor("Bitte eine Taste zum Fortsetzen drücken")) << menu.Screen();
   menu.Type(" ");

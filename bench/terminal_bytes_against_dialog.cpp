@@ -145,12 +145,11 @@ int main(int argc, char** argv) {
     if (!menu.ok() || !peer.ok()) return 1;
     rows.push_back({"menu, first frame", menu.Step(""), peer.Step(""), "<= 0.6"});
     rows.push_back({"bar move", menu.Step(down), peer.Step(dialog_down), "<= 1"});
-    // Both windows hold 12 rows: the twelfth Down is the first that scrolls.
-    for (int n = 2; n <= 11; ++n) {
-      menu.Step(down);
-      peer.Step(dialog_down);
-    }
-    rows.push_back({"list scroll (first Down past row 12)", menu.Step(down), peer.Step(dialog_down), "<= 1"});
+    // Each program's first Down that scrolls its list: start's window holds 12 rows, and dialog
+    // grows its list to the 15 rows that its box has room for.
+    for (int n = 2; n < 12; ++n) menu.Step(down);
+    for (int n = 2; n < 15; ++n) peer.Step(dialog_down);
+    rows.push_back({"list scroll (start: Down to 13, dialog: to 16)", menu.Step(down), peer.Step(dialog_down), "<= 1"});
 
     PtyProgram viewer({"dialog", "--textbox", (root / "text.txt").string(), "0", "0"}, root, dialog_environment);
     if (!viewer.ok()) return 1;
@@ -161,9 +160,9 @@ int main(int argc, char** argv) {
     rows.push_back({"quit", menu.Step("q"), viewer.Step("\r"), "<= 100 B"});
   }
 
-  printf("%-40s %10s %10s %7s  %s\n", "step", "start", "dialog", "ratio", "goal");
+  printf("%-48s %10s %10s %7s  %s\n", "step", "start", "dialog", "ratio", "goal");
   for (const Row& row : rows) {
-    printf("%-40s %8zu B %8zu B %7.2f  %s\n", row.step, row.start, row.dialog,
+    printf("%-48s %8zu B %8zu B %7.2f  %s\n", row.step, row.start, row.dialog,
            row.dialog ? static_cast<double>(row.start) / static_cast<double>(row.dialog) : 0.0, row.goal);
   }
   std::error_code ignored;

@@ -4,12 +4,21 @@
 
 #include <archive_entry.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/kit/child_process.h"
+#include "tests/kit/loop_device.h"
 #include "tests/kit/mtools.h"
 #include "tests/kit/zip_fixture.h"
 #include "tests/support/directory_names.h"
@@ -195,6 +204,51 @@ TEST_F(MediumTest, AMediumThatDoesNotFitOrFailsTheCheckGivesNoImage) {
   EXPECT_NE(made.output.find("smenue.exe: is missing"), std::string::npos) << made.output;
   EXPECT_EQ(test_support::DirectoryNames(scratch.path()), (std::vector<std::string>{"katalog.ini", "medium"}))
       << "no image, no temporary file";
+}
+
+// An image goes into a file or onto a block device; what is neither keeps what it is, and a
+// file inside the medium's own folder, however it is named, is not made.
+TEST_F(MediumTest, AnImageGoesIntoAFileOrOntoABlockDeviceOutsideTheMedium) {
+  fs::create_directory(scratch / "folder-target");
+  ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/full", scratch / "link-to-full");
+  fs::create_directory_symlink(medium + "/NOTIZ", scratch / "link-into-medium");
+  struct Case {
+    std::string target;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {scratch / "folder-target", "it is a directory"},
+      {scratch / "fifo", "it is a FIFO"},
+      {scratch / "link-to-full", "it is a character device"},
+      {medium + "/DISK.IMG", "it is inside the medium folder"},
+      {scratch / "folder-target/../medium/NOTIZ/DISK.IMG", "it is inside the medium folder"},
+      {scratch / "link-into-medium/DISK.IMG", "it is inside the medium folder"},
+  };
+  // The node of /dev/full, made here so that no test ever puts the machine's own at stake.
+  if (geteuid() == 0 && mknod((scratch / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+    cases.push_back({scratch / "full", "it is a character device"});
+  const std::vector<std::string> before = test_support::TreeNames(scratch.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto made = Medium({"image", medium, c.target});
+    EXPECT_EQ(made.exit_code, 1) << made.output;
+    EXPECT_NE(made.output.find("refusing " + c.target + ": " + c.message), std::string::npos) << made.output;
+    EXPECT_EQ(test_support::TreeNames(scratch.path()), before) << "nothing written, nothing replaced";
+  }
+
+  WriteFile(scratch / "disk", std::string(1474560, '\0') + std::string(512, '\xAA'));
+  kit_test::LoopDevice device(scratch / "disk");
+  if (device.path().empty()) GTEST_SKIP() << device.why();
+  auto made = Medium({"image", medium, device.path()});
+  EXPECT_EQ(made.exit_code, 0) << made.output;
+  EXPECT_EQ(fs::status(device.path()).type(), fs::file_type::block);
+  std::string disk = ReadFile(scratch / "disk");
+  ASSERT_EQ(disk.size(), 1474560u + 512);
+  EXPECT_TRUE(disk.substr(1474560) == std::string(512, '\xAA')) << "what lies beyond the image is kept";
+  WriteFile(scratch / "FROM-DISK.IMG", disk.substr(0, 1474560));
+  EXPECT_NE(Mtools({"mlabel", "-i", scratch / "FROM-DISK.IMG", "-s", "::"}).find("BEISPIEL"), std::string::npos);
+  EXPECT_EQ(Mtools({"mtype", "-i", scratch / "FROM-DISK.IMG", "::NOTIZ/NOTIZ.BAT"}), ReadFile(medium + "/NOTIZ/NOTIZ.BAT"));
 }
 
 // The sample collection as the build assembles it: complete, and small enough for a diskette.

@@ -6,6 +6,7 @@
 
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -14,10 +15,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/kit/child_process.h"
+#include "tests/kit/loop_device.h"
 #include "tests/kit/sample_text.h"
 #include "tests/kit/zip_fixture.h"
 #include "tests/support/directory_names.h"
@@ -337,6 +340,49 @@ TEST_F(PackTest, PackWritesThroughAnUnforeseeableFileAndNeverThroughAPlantedLink
   EXPECT_EQ(DirectoryNames(scratch.path()),
             (std::vector<std::string>{"SPIEL.EXE", fs::path(planted).filename().string(), "folder", "target", "victim.txt"}))
       << "no temporary file stays";
+}
+
+// A target that is not a file: a block device gets the archive written into it; anything else
+// keeps what it is and gets nothing.
+TEST_F(PackTest, AnArchiveGoesIntoAFileOrOntoABlockDeviceAndNowhereElse) {
+  fs::create_directory(scratch / "folder-target");
+  ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/full", scratch / "link-to-full");
+  struct Case {
+    std::string target;
+    const char* what;
+    fs::file_type type;
+  };
+  std::vector<Case> cases = {
+      {scratch / "folder-target", "a directory", fs::file_type::directory},
+      {scratch / "fifo", "a FIFO", fs::file_type::fifo},
+      {scratch / "link-to-full", "a character device", fs::file_type::symlink},
+  };
+  // The node of /dev/full, made here so that no test ever puts the machine's own at stake.
+  if (geteuid() == 0 && mknod((scratch / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+    cases.push_back({scratch / "full", "a character device", fs::file_type::character});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto packed = RunProcess({PACK_PROGRAM, "--target", "host", folder, c.target});
+    EXPECT_EQ(packed.exit_code, 1) << packed.output;
+    EXPECT_NE(packed.output.find("refusing " + c.target + ": it is " + c.what), std::string::npos) << packed.output;
+    EXPECT_EQ(fs::symlink_status(c.target).type(), c.type);
+  }
+  EXPECT_TRUE(fs::is_empty(scratch / "folder-target"));
+  std::vector<std::string> names = DirectoryNames(scratch.path());
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
+      << "no temporary file stays";
+
+  ASSERT_EQ(Pack().exit_code, 0);
+  const std::string packed_as_file = ReadFile(archive);
+  const std::string beyond((packed_as_file.size() / 512 + 2) * 512 - packed_as_file.size(), '\xAA');
+  WriteFile(scratch / "disk", std::string(packed_as_file.size(), '\0') + beyond);
+  kit_test::LoopDevice device(scratch / "disk");
+  if (device.path().empty()) GTEST_SKIP() << device.why();
+  auto packed = RunProcess({PACK_PROGRAM, "--target", "host", folder, device.path()});
+  EXPECT_EQ(packed.exit_code, 0) << packed.output;
+  EXPECT_EQ(fs::status(device.path()).type(), fs::file_type::block);
+  EXPECT_TRUE(ReadFile(scratch / "disk") == packed_as_file + beyond) << "the archive from the start, the rest kept";
 }
 
 // Stopped while it asks about a file, the unpacker has the new file ready beside the old one:

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tools/medium/run_tool.h"
+#include "tools/output/output_target.h"
 #include "tools/pack/member_names.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +80,19 @@ void PrepareMtools() {
   setenv("MTOOLS_LOWER_CASE", "0", 1);
 }
 
+// Whether the directory a new file at path is made in lies in folder or below it, also
+// through links and "..".
+bool IsInside(const std::string& path, const std::string& folder) {
+  std::error_code code;
+  fs::path directory = fs::path(path).parent_path();
+  fs::path where = fs::weakly_canonical(fs::absolute(directory.empty() ? fs::path(".") : directory), code);
+  if (code) return false;
+  fs::path top = fs::canonical(folder, code);
+  if (code) return false;
+  auto [end_of_top, rest] = std::mismatch(top.begin(), top.end(), where.begin(), where.end());
+  return end_of_top == top.end();
+}
+
 }  // namespace
 
 bool IsDisketteFormat(int kilobytes) { return GeometryFor(kilobytes) != nullptr; }
@@ -101,6 +115,16 @@ bool MakeDisketteImage(const std::string& folder, const std::string& image, int 
     error = "there is no diskette of " + std::to_string(kilobytes) + " KB (720, 1200, 1440 or 2880)";
     return false;
   }
+  output_target::Plan plan = output_target::PlanFor(image);
+  if (plan.way == output_target::Way::kRefused) {
+    error = output_target::Refusal(plan, image, "the image");
+    return false;
+  }
+  if (plan.way == output_target::Way::kReplaceFile && IsInside(image, folder)) {
+    error = "refusing " + image + ": it is inside the medium folder " + folder +
+            ", and the image would be copied into itself; nothing written";
+    return false;
+  }
   uint64_t root_entries = 0;
   uint64_t needed;
   try {
@@ -121,14 +145,9 @@ bool MakeDisketteImage(const std::string& folder, const std::string& image, int 
     return false;
   }
 
-  fs::path directory = fs::path(image).parent_path();
-  std::string temporary = (directory.empty() ? fs::path(".") : directory).string() + "/." +
-                          fs::path(image).filename().string() + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = "cannot create a file beside " + image + ": " + std::strerror(errno);
-    return false;
-  }
+  std::string temporary;
+  int fd = output_target::CreateTemporary(plan, image, temporary, error);
+  if (fd < 0) return false;
   mode_t mask = umask(0);
   umask(mask);
   bool sized = ftruncate(fd, static_cast<off_t>(kilobytes) * 1024) == 0 && fchmod(fd, 0666 & ~mask) == 0;
@@ -150,15 +169,10 @@ bool MakeDisketteImage(const std::string& folder, const std::string& image, int 
   if (sized && result.exit_code == 0 && !items.empty()) result = RunTool(copy);
   if (!sized || result.exit_code != 0) {
     error = "cannot write the diskette image: " + result.output;
-    unlink(temporary.c_str());
+    output_target::Discard(temporary);
     return false;
   }
-  if (std::rename(temporary.c_str(), image.c_str()) != 0) {
-    error = "cannot write " + image + ": " + std::strerror(errno);
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return output_target::Finish(plan, temporary, image, error);
 }
 
 }  // namespace medium

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +17,8 @@
 #include <unistd.h>
 
 #include "platform/host/command_line.h"
+#include "tools/output/ending_signals.h"
+#include "tools/output/output_target.h"
 #include "tools/pack/member_names.h"
 #include "tools/pack/read_every_member.h"
 #include "tools/pack/write_all.h"
@@ -88,44 +89,29 @@ bool Collect(const fs::path& folder, const std::string& prefix, member_names::Ru
   return true;
 }
 
-// The archive being written, removed when pack is stopped by a signal.
-char temporary_path[4096];
-
-void RemoveTemporaryAndDie(int signal_number) {
-  if (temporary_path[0]) unlink(temporary_path);
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-// Writes through a fresh file of an unforeseeable name beside the target, renamed over it
-// when complete: the target is either the old file or the finished archive, never a link's end.
+// The output goes where output_target says: a file through a fresh one beside it, renamed over
+// it when complete, so that the target is either the old file or the finished archive, never a
+// link's end; a block device gets the archive written into it.
 bool WriteArchive(const std::string& target, const unsigned char* stub, size_t stub_size, const std::string& zip,
                   std::string& error) {
-  fs::path directory = fs::path(target).parent_path();
-  std::string pattern = (directory.empty() ? fs::path(".") : directory).string() + "/." +
-                        fs::path(target).filename().string() + ".XXXXXX";
-  if (pattern.size() >= sizeof temporary_path) {
-    error = "the archive's name is too long";
+  output_target::Plan plan = output_target::PlanFor(target);
+  if (plan.way == output_target::Way::kRefused) {
+    error = output_target::Refusal(plan, target, "the archive");
     return false;
   }
-  std::memcpy(temporary_path, pattern.c_str(), pattern.size() + 1);
-  int fd = mkstemp(temporary_path);
-  if (fd < 0) {
-    error = "cannot create a file beside " + target + ": " + std::strerror(errno);
-    temporary_path[0] = 0;
-    return false;
-  }
+  std::string temporary;
+  int fd = output_target::CreateTemporary(plan, target, temporary, error);
+  if (fd < 0) return false;
   mode_t mask = umask(0);
   umask(mask);
   bool ok = WriteAll(fd, stub, stub_size) && WriteAll(fd, zip.data(), zip.size()) && fchmod(fd, 0777 & ~mask) == 0;
   if (close(fd) != 0) ok = false;
-  if (ok && std::rename(temporary_path, target.c_str()) != 0) ok = false;
   if (!ok) {
     error = "cannot write " + target + ": " + std::strerror(errno);
-    unlink(temporary_path);
+    output_target::Discard(temporary);
+    return false;
   }
-  temporary_path[0] = 0;
-  return ok;
+  return output_target::Finish(plan, temporary, target, error);
 }
 
 int Pack(const std::string& target_system, const fs::path& folder, const std::string& target) {
@@ -210,6 +196,6 @@ int main(int argc, char** argv) {
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.size() != 2 || args[0].rfind("--", 0) == 0) return host::RefuseCommandLine(line, kUsage);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, RemoveTemporaryAndDie);
+  ending_signals::Install();
   return Pack(target_system, args[0], args[1]);
 }

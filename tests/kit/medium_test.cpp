@@ -251,6 +251,41 @@ TEST_F(MediumTest, AnImageGoesIntoAFileOrOntoABlockDeviceOutsideTheMedium) {
   EXPECT_EQ(Mtools({"mtype", "-i", scratch / "FROM-DISK.IMG", "::NOTIZ/NOTIZ.BAT"}), ReadFile(medium + "/NOTIZ/NOTIZ.BAT"));
 }
 
+// A signal while mtools writes the image ends mtools too, and leaves no temporary image.
+TEST_F(MediumTest, AnImageStoppedByASignalLeavesNothingBehind) {
+  // mcopy that says it has begun, then waits to be ended.
+  fs::create_directory(scratch / "slow");
+  WriteFile(scratch / "slow/mcopy", "#!/bin/sh\necho $$ > \"$MCOPY_BEGUN\".new\nmv \"$MCOPY_BEGUN\".new \"$MCOPY_BEGUN\"\nexec sleep 60\n");
+  fs::permissions(scratch / "slow/mcopy", fs::perms::owner_all);
+  std::string path = scratch / "slow:" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  fs::create_directory(scratch / "out");
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    std::string begun = scratch / "begun";
+    fs::remove(begun);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1), dup2(null, 2);
+      setenv("PATH", path.c_str(), 1);
+      setenv("MCOPY_BEGUN", begun.c_str(), 1);
+      std::string image = scratch / "out/DISK.IMG";
+      execl(MEDIUM_PROGRAM, MEDIUM_PROGRAM, "image", medium.c_str(), image.c_str(), nullptr);
+      _exit(127);
+    }
+    for (int tries = 0; tries < 2000 && !fs::exists(begun); ++tries) usleep(10000);
+    ASSERT_TRUE(fs::exists(begun)) << "mcopy did not begin";
+    pid_t mcopy = std::stoi(ReadFile(begun));
+    EXPECT_EQ(test_support::DirectoryNames(scratch / "out").size(), 1u) << "the image is being made beside the target";
+    kill(pid, signal_number);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
+    EXPECT_TRUE(fs::is_empty(scratch / "out")) << "no temporary image";
+    EXPECT_NE(kill(mcopy, 0), 0) << "mcopy ended with medium";
+  }
+}
+
 // The sample collection as the build assembles it: complete, and small enough for a diskette.
 TEST(SampleMedium, PassesTheCheckAndFitsADiskette) {
   if (!fs::exists(SAMPLE_MEDIUM "/smenue.exe")) GTEST_SKIP() << "the start-menu program is not built";

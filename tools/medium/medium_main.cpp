@@ -9,6 +9,7 @@
 #include "platform/host/command_line.h"
 #include "tools/medium/diskette_image.h"
 #include "tools/medium/medium_check.h"
+#include "tools/output/ending_signals.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
                                                  : medium::Target::kHost;
   if (!Check(folder, target)) return 1;
   if (!image) return 0;
+  ending_signals::Install();
   std::string label = medium::VolumeLabelFor(medium::TitleOfMedium(folder)), error;
   if (!medium::MakeDisketteImage(folder, rest[1], kilobytes, label, error)) {
     std::cerr << program << ": " << error << "\n";

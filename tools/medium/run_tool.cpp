@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tools/output/ending_signals.h"
+
 extern char** environ;
 
 namespace medium {
@@ -24,7 +26,18 @@ ToolResult RunTool(const std::vector<std::string>& argv) {
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid;
-  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int spawned;
+  {
+    // Registered before a signal can come, so that the signal ends the child with the tool.
+    ending_signals::Hold hold;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &hold.previous());
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned == 0) ending_signals::SetChild(pid);
+  }
   posix_spawn_file_actions_destroy(&actions);
   close(output[1]);
   if (spawned != 0) {
@@ -37,6 +50,14 @@ ToolResult RunTool(const std::vector<std::string>& argv) {
   while ((got = read(output[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
     if (got > 0) result.output.append(buffer, static_cast<size_t>(got));
   close(output[0]);
+  // Waited for without reaping, so that the child is unregistered before its number is free.
+  siginfo_t ended;
+  while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  {
+    ending_signals::Hold hold;
+    ending_signals::SetChild(0);
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -286,6 +286,49 @@ TEST_F(MediumTest, AnImageStoppedByASignalLeavesNothingBehind) {
   }
 }
 
+// A name is out of reach when "A:\" and its path with backslashes have more than 64 characters:
+// one finding per folder holding such names, none for what lies below them.
+TEST_F(MediumTest, APathDosCannotReachIsOneFindingPerFolder) {
+  std::string sixty = "NOTIZ";  // "A:\NOTIZ" and 7 levels of "\ABCDEFG" have 64 characters
+  for (int level = 0; level < 7; ++level) sixty += "/ABCDEFG";
+  fs::create_directories(medium + "/" + sixty);
+  auto checked = Medium({"check", medium});
+  EXPECT_EQ(checked.exit_code, 0) << "64 characters are reached\n" << checked.output;
+
+  struct Case {
+    const char* layout;
+    std::vector<std::string> files;
+    const char* finding;
+  };
+  std::string deep = "NOTIZ";
+  for (int level = 0; level < 32; ++level) deep += "/A";
+  const Case cases[] = {
+      {"a folder 32 levels deep", {deep + "/X.TXT"},
+       "NOTIZ/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A: DOS cannot reach it: "
+       "A:\\NOTIZ\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A has 66 characters, "
+       "more than the 64 of a DOS path"},
+      {"files one character too far", {sixty + "/A", sixty + "/B.TXT", sixty + "/C.TXT"},
+       "/ABCDEFG/A: DOS cannot reach it: A:\\NOTIZ\\ABCDEFG\\ABCDEFG\\ABCDEFG\\ABCDEFG\\ABCDEFG\\ABCDEFG\\ABCDEFG\\A has "
+       "66 characters, more than the 64 of a DOS path (and 2 more names in its folder)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    ScratchDirectory copy;
+    std::string broken = copy / "medium";
+    fs::copy(medium, broken, fs::copy_options::recursive);
+    for (const std::string& file : c.files) {
+      fs::create_directories(fs::path(broken + "/" + file).parent_path());
+      WriteFile(broken + "/" + file, "x");
+    }
+    auto found = Medium({"check", broken});
+    EXPECT_EQ(found.exit_code, 1) << found.output;
+    EXPECT_NE(found.output.find(c.finding), std::string::npos) << found.output;
+    EXPECT_NE(found.output.find(": 1 finding; the installer would fail at the user"), std::string::npos) << found.output;
+    EXPECT_EQ(Medium({"image", broken, copy / "DISK.IMG"}).exit_code, 1);
+    EXPECT_FALSE(fs::exists(copy / "DISK.IMG")) << "no image of it";
+  }
+}
+
 // The sample collection as the build assembles it: complete, and small enough for a diskette.
 TEST(SampleMedium, PassesTheCheckAndFitsADiskette) {
   if (!fs::exists(SAMPLE_MEDIUM "/smenue.exe")) GTEST_SKIP() << "the start-menu program is not built";

@@ -23,6 +23,7 @@ namespace medium {
 namespace {
 
 constexpr size_t kMaxOverviewLines = 770;
+constexpr size_t kMaxDosPath = 64;  // with the drive
 constexpr size_t kMaxOverviewColumns = 80;
 constexpr char kDostextHint[] = " (sammeldisk-dostext turns UTF-8 text into DOS text)";
 
@@ -52,6 +53,7 @@ class Medium {
       CheckName(name, it->symlink_status());
     }
     if (code) Add(".", "cannot be read: " + code.message());
+    CheckPathLengths();
   }
 
   // The medium's own spelling of name, empty when it is not there.
@@ -72,6 +74,32 @@ class Medium {
       Add(name, "the name is not in upper case, as DOS writes it");
     if (status.type() != fs::file_type::regular && status.type() != fs::file_type::directory)
       Add(name, "is neither a file nor a directory");
+  }
+
+  // One finding per folder that holds names DOS cannot reach, naming the first; nothing below a
+  // name that is too long is looked at, as it is out of reach too.
+  void CheckPathLengths() {
+    std::map<std::string, std::vector<std::string>> out_of_reach;  // by the folder holding them
+    for (const auto& [upper, name] : files_) {
+      size_t cut = name.rfind('/');
+      std::string parent = cut == std::string::npos ? "" : name.substr(0, cut);
+      if (DosPath(name).size() > kMaxDosPath && DosPath(parent).size() <= kMaxDosPath) out_of_reach[parent].push_back(name);
+    }
+    for (const auto& [parent, names] : out_of_reach) {
+      std::string path = DosPath(names.front());
+      std::string reason = "DOS cannot reach it: " + path + " has " + std::to_string(path.size()) +
+                           " characters, more than the " + std::to_string(kMaxDosPath) + " of a DOS path";
+      if (names.size() > 1)
+        reason += " (and " + std::to_string(names.size() - 1) + " more name" + (names.size() > 2 ? "s" : "") +
+                  " in its folder)";
+      Add(names.front(), reason);
+    }
+  }
+
+  // As the installer reaches the name on the diskette drive.
+  static std::string DosPath(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return "A:\\" + name;
   }
 
   std::string folder_;

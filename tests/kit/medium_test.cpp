@@ -237,9 +237,19 @@ TEST_F(MediumTest, AnImageGoesIntoAFileOrOntoABlockDeviceOutsideTheMedium) {
     EXPECT_EQ(test_support::TreeNames(scratch.path()), before) << "nothing written, nothing replaced";
   }
 
+  WriteFile(scratch / "small-disk", std::string(737280, '\xAA'));
+  kit_test::LoopDevice small(scratch / "small-disk");
+  if (small.path().empty()) GTEST_SKIP() << small.why();
+  auto refused = Medium({"image", medium, small.path()});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.output.find("it holds 737280 bytes, fewer than the 1474560 to go on it; nothing written"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_TRUE(ReadFile(scratch / "small-disk") == std::string(737280, '\xAA')) << "a device too small is not touched";
+
   WriteFile(scratch / "disk", std::string(1474560, '\0') + std::string(512, '\xAA'));
   kit_test::LoopDevice device(scratch / "disk");
-  if (device.path().empty()) GTEST_SKIP() << device.why();
+  ASSERT_FALSE(device.path().empty()) << device.why();
   auto made = Medium({"image", medium, device.path()});
   EXPECT_EQ(made.exit_code, 0) << made.output;
   EXPECT_EQ(fs::status(device.path()).type(), fs::file_type::block);

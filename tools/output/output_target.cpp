@@ -1,11 +1,14 @@
 #include "tools/output/output_target.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "tools/output/ending_signals.h"
@@ -109,6 +112,13 @@ bool CopyIntoDevice(int source, int device, std::string& error) {
 
 namespace {
 
+bool SizeOf(int fd, uint64_t& size) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
 bool WriteIntoDevice(const std::string& temporary, const std::string& target, std::string& error) {
   int source = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) {
@@ -123,6 +133,9 @@ bool WriteIntoDevice(const std::string& temporary, const std::string& target, st
     error = "cannot open " + target + ": " + std::strerror(errno);
   } else if (fstat(device, &info) != 0 || !S_ISBLK(info.st_mode)) {
     error = "refusing " + target + ": it is no longer a block device; nothing written";
+  } else if (uint64_t room = 0, size = 0; ioctl(device, BLKGETSIZE64, &room) == 0 && SizeOf(source, size) && room < size) {
+    error = "refusing " + target + ": it holds " + std::to_string(room) + " bytes, fewer than the " +
+            std::to_string(size) + " to go on it; nothing written";
   } else {
     std::string why;
     ok = CopyIntoDevice(source, device, why);

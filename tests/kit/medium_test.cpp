@@ -206,9 +206,9 @@ TEST_F(MediumTest, AMediumThatDoesNotFitOrFailsTheCheckGivesNoImage) {
       << "no image, no temporary file";
 }
 
-// An image goes into a file or onto a block device; what is neither keeps what it is, and a
-// file inside the medium's own folder, however it is named, is not made.
-TEST_F(MediumTest, AnImageGoesIntoAFileOrOntoABlockDeviceOutsideTheMedium) {
+// What is neither a file nor a block device keeps what it is, and a file inside the medium's
+// own folder, however it is named, is not made.
+TEST_F(MediumTest, AnImageGoesOnlyIntoAFileOrABlockDeviceOutsideTheMedium) {
   fs::create_directory(scratch / "folder-target");
   ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/full", scratch / "link-to-full");
@@ -236,7 +236,10 @@ TEST_F(MediumTest, AnImageGoesIntoAFileOrOntoABlockDeviceOutsideTheMedium) {
     EXPECT_NE(made.output.find("refusing " + c.target + ": " + c.message), std::string::npos) << made.output;
     EXPECT_EQ(test_support::TreeNames(scratch.path()), before) << "nothing written, nothing replaced";
   }
+}
 
+// The device keeps its node and gets the image from its start; one too small gets nothing.
+TEST_F(MediumTest, AnImageOnABlockDeviceIsWrittenIntoIt) {
   WriteFile(scratch / "small-disk", std::string(737280, '\xAA'));
   kit_test::LoopDevice small(scratch / "small-disk");
   if (small.path().empty()) GTEST_SKIP() << small.why();
@@ -250,6 +253,19 @@ TEST_F(MediumTest, AnImageGoesIntoAFileOrOntoABlockDeviceOutsideTheMedium) {
   WriteFile(scratch / "disk", std::string(1474560, '\0') + std::string(512, '\xAA'));
   kit_test::LoopDevice device(scratch / "disk");
   ASSERT_FALSE(device.path().empty()) << device.why();
+  // The image for a device is made in the temporary directory, which must not be in the medium.
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = tmpdir ? tmpdir : "";
+  setenv("TMPDIR", (medium + "/NOTIZ").c_str(), 1);
+  refused = Medium({"image", medium, device.path()});
+  if (tmpdir)
+    setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.output.find("is inside the medium folder"), std::string::npos) << refused.output;
+  EXPECT_EQ(test_support::DirectoryNames(medium + "/NOTIZ"), (std::vector<std::string>{"NOTIZ.BAT"}));
+
   auto made = Medium({"image", medium, device.path()});
   EXPECT_EQ(made.exit_code, 0) << made.output;
   EXPECT_EQ(fs::status(device.path()).type(), fs::file_type::block);
@@ -299,9 +315,9 @@ TEST_F(MediumTest, AnImageStoppedByASignalLeavesNothingBehind) {
 // A name is out of reach when "A:\" and its path with backslashes have more than 64 characters:
 // one finding per folder holding such names, none for what lies below them.
 TEST_F(MediumTest, APathDosCannotReachIsOneFindingPerFolder) {
-  std::string sixty = "NOTIZ";  // "A:\NOTIZ" and 7 levels of "\ABCDEFG" have 64 characters
-  for (int level = 0; level < 7; ++level) sixty += "/ABCDEFG";
-  fs::create_directories(medium + "/" + sixty);
+  std::string longest = "NOTIZ";  // "A:\NOTIZ" and 7 levels of "\ABCDEFG": 64 characters
+  for (int level = 0; level < 7; ++level) longest += "/ABCDEFG";
+  fs::create_directories(medium + "/" + longest);
   auto checked = Medium({"check", medium});
   EXPECT_EQ(checked.exit_code, 0) << "64 characters are reached\n" << checked.output;
 
@@ -317,7 +333,7 @@ TEST_F(MediumTest, APathDosCannotReachIsOneFindingPerFolder) {
        "NOTIZ/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A/A: DOS cannot reach it: "
        "A:\\NOTIZ\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A\\A has 66 characters, "
        "more than the 64 of a DOS path"},
-      {"files one character too far", {sixty + "/A", sixty + "/B.TXT", sixty + "/C.TXT"},
+      {"files one character too far", {longest + "/A", longest + "/B.TXT", longest + "/C.TXT"},
        "/ABCDEFG/A: DOS cannot reach it: A:\\NOTIZ\\ABCDEFG\\ABCDEFG\\ABCDEFG\\ABCDEFG\\ABCDEFG\\ABCDEFG\\ABCDEFG\\A has "
        "66 characters, more than the 64 of a DOS path (and 2 more names in its folder)"},
   };

@@ -342,9 +342,8 @@ TEST_F(PackTest, PackWritesThroughAnUnforeseeableFileAndNeverThroughAPlantedLink
       << "no temporary file stays";
 }
 
-// A target that is not a file: a block device gets the archive written into it; anything else
-// keeps what it is and gets nothing.
-TEST_F(PackTest, AnArchiveGoesIntoAFileOrOntoABlockDeviceAndNowhereElse) {
+// A target that is neither a file nor a block device keeps what it is and gets nothing.
+TEST_F(PackTest, AnArchiveGoesOnlyIntoAFileOrABlockDevice) {
   fs::create_directory(scratch / "folder-target");
   ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/full", scratch / "link-to-full");
@@ -372,7 +371,10 @@ TEST_F(PackTest, AnArchiveGoesIntoAFileOrOntoABlockDeviceAndNowhereElse) {
   std::vector<std::string> names = DirectoryNames(scratch.path());
   EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0)
       << "no temporary file stays";
+}
 
+// A block device keeps its node and gets the archive from its start.
+TEST_F(PackTest, AnArchiveOnABlockDeviceIsWrittenIntoIt) {
   ASSERT_EQ(Pack().exit_code, 0);
   const std::string packed_as_file = ReadFile(archive);
   const std::string beyond((packed_as_file.size() / 512 + 2) * 512 - packed_as_file.size(), '\xAA');

@@ -148,6 +148,13 @@ bool MakeDisketteImage(const std::string& folder, const std::string& image, int 
   std::string temporary;
   int fd = output_target::CreateTemporary(plan, image, temporary, error);
   if (fd < 0) return false;
+  if (IsInside(temporary, folder)) {
+    close(fd);
+    output_target::Discard(temporary);
+    error = "refusing to make the image in " + fs::path(temporary).parent_path().string() +
+            ": it is inside the medium folder " + folder + ", and the image would be copied into itself";
+    return false;
+  }
   mode_t mask = umask(0);
   umask(mask);
   bool sized = ftruncate(fd, static_cast<off_t>(kilobytes) * 1024) == 0 && fchmod(fd, 0666 & ~mask) == 0;

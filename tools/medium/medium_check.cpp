@@ -23,8 +23,8 @@ namespace medium {
 namespace {
 
 constexpr size_t kMaxOverviewLines = 770;
-constexpr size_t kMaxDosPath = 64;  // with the drive
 constexpr size_t kMaxOverviewColumns = 80;
+constexpr size_t kMaxDosPath = 64;  // with the drive
 constexpr char kDostextHint[] = " (sammeldisk-dostext turns UTF-8 text into DOS text)";
 
 std::string Upper(std::string text) {

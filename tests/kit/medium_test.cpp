@@ -238,7 +238,8 @@ TEST_F(MediumTest, AnImageGoesOnlyIntoAFileOrABlockDeviceOutsideTheMedium) {
   }
 }
 
-// The device keeps its node and gets the image from its start; one too small gets nothing.
+// The device keeps its node and gets the image from its start; one too small or in use gets
+// nothing.
 TEST_F(MediumTest, AnImageOnABlockDeviceIsWrittenIntoIt) {
   WriteFile(scratch / "small-disk", std::string(737280, '\xAA'));
   kit_test::LoopDevice small(scratch / "small-disk");
@@ -249,6 +250,17 @@ TEST_F(MediumTest, AnImageOnABlockDeviceIsWrittenIntoIt) {
             std::string::npos)
       << refused.output;
   EXPECT_TRUE(ReadFile(scratch / "small-disk") == std::string(737280, '\xAA')) << "a device too small is not touched";
+  {
+    // Held as a mounted file system holds its device.
+    int in_use = open(small.path().c_str(), O_RDONLY | O_EXCL);
+    ASSERT_GE(in_use, 0);
+    refused = Medium({"image", "--size", "720", medium, small.path()});
+    close(in_use);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.output.find("cannot open " + small.path() + ": " + std::strerror(EBUSY)), std::string::npos)
+        << refused.output;
+    EXPECT_TRUE(ReadFile(scratch / "small-disk") == std::string(737280, '\xAA')) << "a device in use is not touched";
+  }
 
   WriteFile(scratch / "disk", std::string(1474560, '\0') + std::string(512, '\xAA'));
   kit_test::LoopDevice device(scratch / "disk");

@@ -79,7 +79,9 @@ uint16_t DosMakeDirectory(TextView path);
 // ---- DOS: files ----------------------------------------------------------------------------
 using FileHandle = int16_t;
 enum class AccessMode : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
-// The device names LPT1 and PRN (any case, with or without a colon) open the printer.
+// Names are DOS's: parts cut to 8.3, a refused character (wildcards among them) is 3. A device
+// name (any case, any extension, any directory) is no file: NUL takes and gives nothing, LPT1
+// and PRN (also with a colon) open the printer, the devices that are not here give 5.
 uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle);
 // Creates the file or truncates the one that exists.
 uint16_t DosCreate(TextView name, FileHandle& handle);

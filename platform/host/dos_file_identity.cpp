@@ -2,14 +2,14 @@
 #include <sys/stat.h>
 
 #include "platform/host/dos_paths.h"
-#include "platform/host/printer.h"
+#include "platform/host/dos_names.h"
 #include "platform/platform.h"
 
 namespace host {
 namespace {
 
 bool StatExistingFile(TextView name, struct stat& info) {
-  if (IsPrinterName(name)) return false;
+  if (DeviceNamed(name) != DosDevice::kNone) return false;
   DosPath path;
   if (ResolveDosPath(name, path) != 0 || path.name.empty() || !path.Exists()) return false;
   return StatEntry(path, info) == 0 && S_ISREG(info.st_mode);

@@ -1,5 +1,5 @@
 // The DOS file calls over host files: a fixed table of open handles, files found in any
-// case, DOS error codes for host failures, the printer device and the injected faults.
+// case, DOS error codes for host failures, the devices and the injected faults.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/host/dos_names.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/file_activity.h"
 #include "platform/host/file_faults.h"
@@ -18,7 +19,7 @@
 namespace host {
 namespace {
 
-enum class HandleKind : uint8_t { kFree, kFile, kPrinter };
+enum class HandleKind : uint8_t { kFree, kFile, kPrinter, kNull };
 
 struct OpenHandle {
   HandleKind kind = HandleKind::kFree;
@@ -38,8 +39,9 @@ struct OpenHandle {
 // Handles 0 to 4 are the standard devices of a DOS process; 5 to 19 are its files.
 constexpr platform::FileHandle kFirstHandle = 5;
 constexpr int kHandleCount = 15;
-// A character device, not at end of input.
+// A character device, not at end of input; NUL is a device that is the null device.
 constexpr uint16_t kPrinterDeviceInfo = 0x00C0;
+constexpr uint16_t kNullDeviceInfo = 0x0084;
 
 OpenHandle& Slot(int index) {
   static OpenHandle handles[kHandleCount];
@@ -59,12 +61,31 @@ int FreeSlot() {
   return -1;
 }
 
-uint16_t OpenPrinter(platform::FileHandle& handle) {
+uint16_t OpenDeviceHandle(HandleKind kind, uint16_t info, platform::FileHandle& handle) {
   int index = FreeSlot();
   if (index < 0) return 4;
-  Slot(index) = OpenHandle{HandleKind::kPrinter, -1, false, kPrinterDeviceInfo};
+  Slot(index) = OpenHandle{kind, -1, false, info};
   handle = static_cast<platform::FileHandle>(kFirstHandle + index);
   return 0;
+}
+
+// Opening or creating a device name: NUL and the printer open, the devices that are not here
+// are access denied. None of them is ever a file. Returns false for a name that is no device.
+bool OpenDevice(TextView name, uint16_t& code, platform::FileHandle& handle) {
+  switch (DeviceNamed(name)) {
+    case DosDevice::kNone:
+      return false;
+    case DosDevice::kNull:
+      code = OpenDeviceHandle(HandleKind::kNull, kNullDeviceInfo, handle);
+      return true;
+    case DosDevice::kPrinter:
+      code = OpenDeviceHandle(HandleKind::kPrinter, kPrinterDeviceInfo, handle);
+      return true;
+    case DosDevice::kOther:
+      code = 5;
+      return true;
+  }
+  return false;
 }
 
 uint16_t Adopt(int fd, bool write_protected, uint8_t drive, bool empty, platform::FileHandle& handle) {
@@ -134,7 +155,8 @@ uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
   host::NoteFileActivity();
   handle = -1;
   if (static_cast<uint8_t>(mode) > 2) return 12;
-  if (host::IsPrinterName(name)) return host::OpenPrinter(handle);
+  uint16_t device_code = 0;
+  if (host::OpenDevice(name, device_code, handle)) return device_code;
   host::DosPath path;
   if (uint16_t code = host::ResolveDosPath(name, path)) return code;
   if (path.name.empty()) return 5;
@@ -159,7 +181,8 @@ uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
 uint16_t DosCreate(TextView name, FileHandle& handle) {
   host::NoteFileActivity();
   handle = -1;
-  if (host::IsPrinterName(name)) return host::OpenPrinter(handle);
+  uint16_t device_code = 0;
+  if (host::OpenDevice(name, device_code, handle)) return device_code;
   host::DosPath path;
   if (uint16_t code = host::ResolveDosPath(name, path)) return code;
   if (path.name.empty()) return 5;
@@ -187,7 +210,7 @@ uint16_t DosCreateNew(TextView name, FileHandle& handle) {
   host::NoteFileActivity();
   handle = -1;
   constexpr uint16_t kTaken = 80;
-  if (host::IsPrinterName(name)) return kTaken;
+  if (host::DeviceNamed(name) != host::DosDevice::kNone) return kTaken;
   host::DosPath path;
   if (uint16_t code = host::ResolveDosPath(name, path)) return code;
   if (path.name.empty()) return 5;
@@ -209,7 +232,8 @@ uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& d
   done = 0;
   host::OpenHandle* open_handle = host::Find(handle);
   if (!open_handle) return 6;
-  if (open_handle->kind == host::HandleKind::kPrinter) return 0;  // nothing to read from a printer
+  // Nothing to read from a printer, nor from NUL.
+  if (open_handle->kind == host::HandleKind::kPrinter || open_handle->kind == host::HandleKind::kNull) return 0;
   host::FileFaults& faults = host::Faults();
   if (faults.reads_before_error == 0) return faults.read_error;
   while (done < count) {
@@ -235,6 +259,10 @@ uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint
   host::OpenHandle* open_handle = host::Find(handle);
   if (!open_handle) return 6;
   if (open_handle->kind == host::HandleKind::kPrinter) return host::PrinterWrite(open_handle->fd, buffer, count, done);
+  if (open_handle->kind == host::HandleKind::kNull) {
+    done = count;
+    return 0;
+  }
   if (open_handle->write_protected) return 150;
   int fd = open_handle->fd;
   if (count == 0) {
@@ -280,7 +308,7 @@ uint16_t DosClose(FileHandle handle) {
 }
 
 uint16_t DosDelete(TextView name) {
-  if (host::IsPrinterName(name)) return 5;
+  if (host::DeviceNamed(name) != host::DosDevice::kNone) return 5;
   host::DosPath path;
   if (uint16_t code = host::ResolveDosPath(name, path)) return code;
   if (path.name.empty()) return 5;
@@ -298,7 +326,7 @@ uint16_t DosFileSize(FileHandle handle, uint32_t& size) {
   size = 0;
   host::OpenHandle* open_handle = host::Find(handle);
   if (!open_handle) return 6;
-  if (open_handle->kind == host::HandleKind::kPrinter) return 0;
+  if (open_handle->kind != host::HandleKind::kFile) return 0;
   if (!open_handle->size_known) {
     struct stat info;
     if (fstat(open_handle->fd, &info) != 0) return host::DosErrorFromErrno(errno);
@@ -310,6 +338,8 @@ uint16_t DosFileSize(FileHandle handle, uint32_t& size) {
 }
 
 uint16_t DosFindFile(TextView name) {
+  // DOS finds a device under its name, in any directory.
+  if (host::DeviceNamed(name) != host::DosDevice::kNone) return 0;
   host::DosPath path;
   uint16_t code = host::ResolveDosPath(name, path);
   if (code >= 150) return code;  // critical errors come back as such

@@ -1,5 +1,6 @@
 // DOS paths onto host directories held open: drive prefix, backslashes or slashes, "." and
-// "..", names in any case, and never a step outside the drive's directory. Each step opens
+// "..", names in any case and cut to 8.3 as DOS cuts them, and never a step outside the
+// drive's directory. Each step opens
 // the next name from the directory before it without following a link, so no path string is
 // ever resolved again between the check and the use.
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/host/cp437_names.h"
+#include "platform/host/dos_names.h"
 #include "platform/host/dos_paths.h"
 
 namespace host {
@@ -216,8 +218,12 @@ uint16_t ResolveDosPath(TextView path, DosPath& out) {
       if (!logical.empty()) logical.pop_back();  // at the root ".." stays there
       continue;
     }
-    logical.push_back(Cp437ToUtf8(reinterpret_cast<const uint8_t*>(token.data()), token.size()));
+    // The name DOS would look for, never the one the host would take as it stands.
+    std::string kept;
+    if (!DosNamePart(token, kept)) return kRefusedName;
     ends_in_name = i == length && !IsSeparator(path.chars[length - 1]);
+    if (!ends_in_name && DeviceOfPart(kept) != DosDevice::kNone) return kRefusedName;
+    logical.push_back(Cp437ToUtf8(reinterpret_cast<const uint8_t*>(kept.data()), kept.size()));
   }
   if (ends_in_name) {
     out.name = logical.back();

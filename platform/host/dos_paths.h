@@ -57,9 +57,10 @@ struct DosPath {
   std::string named_root;   // the root as DOSDRIVE_x names it
 };
 
-// Resolves a DOS path relative to its drive's current directory. Every directory on the way
-// must exist (else 3); a symbolic link that leads outside the drive's directory, or that
-// leads nowhere, is refused with 5.
+// Resolves a DOS path relative to its drive's current directory. Each name is the one DOS
+// keeps (cut to 8.3); a name DOS refuses, or a device name on the way, is 3. Every directory
+// on the way must exist (else 3); a symbolic link that leads outside the drive's directory, or
+// that leads nowhere, is refused with 5. A device as the last name is the caller's to decide.
 uint16_t ResolveDosPath(TextView path, DosPath& out);
 // The same resolution again, with handles of its own, so that a check may follow links
 // without moving the path that the caller keeps.

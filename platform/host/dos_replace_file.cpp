@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host/dos_names.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/file_faults.h"
-#include "platform/host/printer.h"
 #include "platform/host/program_mode.h"
 #include "platform/host/unfinished_files.h"
 #include "platform/platform.h"
@@ -15,7 +15,7 @@
 namespace platform {
 
 uint16_t DosReplaceFile(TextView from, TextView to) {
-  if (host::IsPrinterName(from) || host::IsPrinterName(to)) return 5;
+  if (host::DeviceNamed(from) != host::DosDevice::kNone || host::DeviceNamed(to) != host::DosDevice::kNone) return 5;
   host::DosPath source, target;
   if (uint16_t code = host::ResolveDosPath(from, source)) return code;
   if (uint16_t code = host::ResolveDosPath(to, target)) return code;

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/host/cp437_names.h"
+#include "platform/host/dos_names.h"
 #include "platform/host/dos_paths.h"
 
 namespace host {
@@ -97,15 +98,18 @@ bool FindStartDrive(const std::string& cwd, uint8_t& drive, std::vector<std::str
   return found;
 }
 
-// Whether DOS can name the directory below a drive's root: every name in code page 437 with no
-// backslash in it, and the whole within the 63 characters of a DOS current directory. Else the
-// program could not change back to where it started.
+// Whether DOS can name the directory below a drive's root: every name in code page 437, one
+// that DOS keeps as it is (8.3, no character it refuses, no device), and the whole within the
+// 63 characters of a DOS current directory. Else the program could not change back to where
+// it started.
 bool DosCanSpell(const std::vector<std::string>& below) {
   constexpr size_t kLongestDosDirectory = 63;
   size_t length = 0;
   for (const auto& name : below) {
-    std::string name437;
+    std::string name437, kept;
     if (!Utf8ToCp437(name, name437) || name437.find('\\') != std::string::npos) return false;
+    if (!DosNamePart(name437, kept) || !SameNameAnyCase(kept, name437) || DeviceOfPart(kept) != DosDevice::kNone)
+      return false;
     length += name437.size() + (length ? 1 : 0);
   }
   return length <= kLongestDosDirectory;

@@ -45,24 +45,7 @@ std::string PrinterPath() {
   return data + "/sammeldisk/LPT1.txt";
 }
 
-bool NameIs(TextView name, size_t start, size_t end, const char* device) {
-  size_t i = start;
-  for (const char* p = device; *p; ++p, ++i)
-    if (i >= end || FoldCase437(name.chars[i]) != static_cast<uint8_t>(*p)) return false;
-  return i == end;
-}
-
 }  // namespace
-
-bool IsPrinterName(TextView name) {
-  size_t end = name.length;
-  if (end && name.chars[end - 1] == ':') --end;
-  size_t start = end;
-  while (start > 0 && name.chars[start - 1] != '\\' && name.chars[start - 1] != '/' &&
-         !(start == 2 && name.chars[1] == ':'))
-    --start;
-  return NameIs(name, start, end, "LPT1") || NameIs(name, start, end, "PRN");
-}
 
 uint16_t PrinterWrite(int& fd, const uint8_t* buffer, uint16_t count, uint16_t& done) {
   done = 0;

@@ -7,9 +7,6 @@
 
 namespace host {
 
-// LPT1 or PRN in any case, with or without a colon, after any drive and directory.
-bool IsPrinterName(TextView name);
-
 // Writes to the printer through a printer handle's fd, starting a printout when it is -1 (the
 // first write, or the first after the printout ended): the host file opened for appending, or
 // the command started. 0, or 160 (write fault) when the printer cannot be opened or written,

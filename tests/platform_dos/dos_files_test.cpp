@@ -329,7 +329,7 @@ TEST_F(DosFiles, NewProgramsAreExecutableOtherFilesNot) {
     fs::perms mode;
   } cases[] = {
       {"START.EXE", fs::perms(0750)}, {"setup.bat", fs::perms(0750)}, {"Tool.Com", fs::perms(0750)},
-      {"MENU.DAT", fs::perms(0640)},  {"EXE", fs::perms(0640)},       {"X.EXE.TXT", fs::perms(0640)},
+      {"MENU.DAT", fs::perms(0640)},  {"EXE", fs::perms(0640)},       {"EXE.TXT", fs::perms(0640)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -90,11 +90,14 @@ TEST_F(DriveMapping, StartDirectoryOutsideAllDrivesIsMountedAsTheMedium) {
 }
 
 // A start directory inside a drive whose path DOS cannot spell (a name outside code page 437,
-// a backslash in a name, more than DOS's 63 characters) is mounted as the medium, so that a
-// program can always change back to where it started.
+// a backslash in a name, one that DOS would cut or refuse or take for a device, more than DOS's
+// 63 characters) is mounted as the medium, so that a program can always change back to where
+// it started.
 TEST_F(DriveMapping, StartDirectoryThatDosCannotSpellIsMountedAsTheMedium) {
   Map('C', "c");
-  const std::string deep = "c/" + std::string(30, 'a') + "/" + std::string(30, 'b') + "/cc";  // 64 below the root
+  std::string deep = "c";
+  for (int level = 0; level < 6; ++level) deep += "/aaaaaaaa";
+  deep += "/bbbbbbb/cc";  // 64 below the root
   struct Case {
     std::string directory;
     uint8_t drive;
@@ -104,8 +107,13 @@ TEST_F(DriveMapping, StartDirectoryThatDosCannotSpellIsMountedAsTheMedium) {
       {"c/Euro€", 0, ""},
       {"c/back\\slash", 0, ""},
       {deep, 0, ""},
-      {deep.substr(0, deep.size() - 1), 2, std::string(30, 'a') + "\\" + std::string(30, 'b') + "\\c"},
+      {deep.substr(0, deep.size() - 1), 2, "aaaaaaaa\\aaaaaaaa\\aaaaaaaa\\aaaaaaaa\\aaaaaaaa\\aaaaaaaa\\bbbbbbb\\c"},
       {"c/Übung", 2, "Übung"},
+      {"c/sammlungen", 0, ""},
+      {"c/a+b", 0, ""},
+      {"c/aux", 0, ""},
+      {"c/ende.", 0, ""},
+      {"c/spiele.alt", 2, "spiele.alt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directory);

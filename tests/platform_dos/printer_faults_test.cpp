@@ -45,9 +45,8 @@ TEST_F(Printer, DeviceNamesOpenThePrinterWhereverTheyStand) {
             "before\nLPT1\r\nlpt1:\r\nPRN\r\nPrn:\r\nC:\\NIRGENDS\\LPT1\r\nC:prn\r\n");
   EXPECT_FALSE(Exists("c/LPT1"));
   FileHandle handle;
-  EXPECT_EQ(platform::DosCreate(Dos("LPT2"), handle), 0);  // only LPT1 and PRN are devices
-  DosClose(handle);
-  EXPECT_TRUE(Exists("c/LPT2"));
+  EXPECT_EQ(platform::DosCreate(Dos("LPT2"), handle), 5);  // only LPT1 and PRN are the printer
+  EXPECT_FALSE(Exists("c/LPT2"));
 }
 
 TEST_F(Printer, RawModeIsStoredAndBytesGoOutUnchanged) {

@@ -60,6 +60,10 @@ uint16_t BeginReplacement(FileReplacement& file, TextView final_name) {
   for (uint8_t attempt = 0; attempt < kPartialNameTries && (code == kNameTaken || code == kAccessDenied); ++attempt) {
     file.partial_name = PartialFileName(final_name, attempt);
     code = platform::DosCreateNew(file.partial_name, file.handle);
+    // No other program writes a partial name: a file there was left by a run of ours that was
+    // killed. One that cannot be removed (read-only, or still being written) keeps its name.
+    if (code == kNameTaken && platform::DosDelete(file.partial_name) == 0)
+      code = platform::DosCreateNew(file.partial_name, file.handle);
   }
   file.open = file.created = code == 0;
   return code;

@@ -1,7 +1,7 @@
 // A file that replaces another is written beside it under a name of its own and put in place
 // only when it is complete: a copy or a write that fails leaves the old file as it was, and
-// nothing of the new one behind. The partial file is always one that did not exist before, so
-// a file of the user's that happens to have its name is never overwritten or removed.
+// nothing of the new one behind. The partial file is always one that did not exist before; a
+// file found at a partial name was left by a run that was killed, and is removed first.
 #pragma once
 #include <stdint.h>
 
@@ -25,8 +25,9 @@ inline constexpr uint8_t kPartialNameTries = 10;
 // ".$$1" and so on; never the final name's own extension.
 Text255 PartialFileName(TextView final_name, uint8_t attempt);
 // Creates the partial file beside final_name under the first of its partial names that is free
-// (a file or a directory takes a name). Returns the DOS code of the last create: 80 when every
-// partial name is taken by a file.
+// or holds a file that can be removed (a directory, a read-only file or one that another
+// program is writing keeps its name). Returns the DOS code of the last create: 80 when every
+// partial name is kept by such a file.
 uint16_t BeginReplacement(FileReplacement& file, TextView final_name);
 // Closes the partial file; on failure it is removed. Returns the DOS code of the close.
 uint16_t CloseReplacement(FileReplacement& file);

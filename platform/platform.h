@@ -97,6 +97,9 @@ uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& d
 // A full disk shows as done < count with result 0, as in DOS.
 uint16_t DosWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done);
 uint16_t DosClose(FileHandle handle);
+// A read-only file is not deleted (5). On the host platforms neither is a partial file that
+// another program is still writing (made by its DosCreateNew, not yet in place): 5, as DOS
+// with SHARE refuses to delete a file that is open.
 uint16_t DosDelete(TextView name);
 uint16_t DosFileSize(FileHandle handle, uint32_t& size);
 // 0 when a file of that name is in the current directory of its drive, else 2 or 18.

@@ -316,6 +316,12 @@ uint16_t DosDelete(TextView name) {
   // The entry itself goes, a link as a link: deleting never follows one.
   struct stat info = {};
   if (host::StatEntryItself(path, info) == 0 && S_ISDIR(info.st_mode)) return 5;
+  if (S_ISREG(info.st_mode) && !host::IsUnfinishedFile(info)) {
+    // As DOS deletes no read-only file, nor (with SHARE) one that another program has open: here
+    // the partial file that another program of ours is still writing.
+    if ((info.st_mode & 0222) == 0) return 5;
+    if (host::HeldByAnotherProgram(path.Directory(), path.existing.c_str())) return 5;
+  }
   host::BetweenCheckAndUse();
   if (unlinkat(path.Directory(), path.existing.c_str(), 0) != 0) return host::DosErrorFromErrno(errno == EISDIR ? EACCES : errno);
   host::ForgetUnfinishedFile(info);

@@ -23,6 +23,8 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
   if (!source.Exists()) return 2;
   struct stat info;
   if (host::StatEntryItself(source, info) != 0 || !S_ISREG(info.st_mode)) return 5;
+  // Our partial file was removed under us, and another program's has the name now.
+  if (host::NoLongerOurs(source.Directory(), source.existing.c_str(), info)) return 2;
   bool replacing = target.Exists();
   const std::string& target_name = replacing ? target.existing : target.name;
   struct stat old_info;

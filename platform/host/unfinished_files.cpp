@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ struct UnfinishedFile {
   // Set last when an entry is filled and first when it is emptied, for the signal handler.
   volatile sig_atomic_t used = 0;
   int directory = -1;
+  int file = -1;  // holds the lock once the program's own handle is closed
   dev_t device = 0;
   ino_t inode = 0;
   char name[NAME_MAX + 1] = {};
@@ -25,12 +27,14 @@ UnfinishedFile unfinished[kUnfinishedCount];
 }  // namespace
 
 void NoteUnfinishedFile(int directory, const char* name, int fd) {
+  flock(fd, LOCK_EX | LOCK_NB);  // a new file: nobody else can hold it yet
   struct stat file;
   if (strlen(name) > NAME_MAX || fstat(fd, &file) != 0) return;
   for (UnfinishedFile& entry : unfinished) {
     if (entry.used) continue;
     entry.directory = fcntl(directory, F_DUPFD_CLOEXEC, 0);
     if (entry.directory < 0) return;
+    entry.file = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     entry.device = file.st_dev;
     entry.inode = file.st_ino;
     strcpy(entry.name, name);
@@ -45,7 +49,36 @@ void ForgetUnfinishedFile(const struct stat& file) {
     entry.used = 0;
     close(entry.directory);
     entry.directory = -1;
+    if (entry.file >= 0) close(entry.file);
+    entry.file = -1;
   }
+}
+
+bool IsUnfinishedFile(const struct stat& file) {
+  for (const UnfinishedFile& entry : unfinished)
+    if (entry.used && entry.device == file.st_dev && entry.inode == file.st_ino) return true;
+  return false;
+}
+
+bool HeldByAnotherProgram(int directory, const char* name) {
+  int fd = openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  close(fd);
+  return held;
+}
+
+bool NoLongerOurs(int directory, const char* name, const struct stat& file) {
+  struct stat here;
+  if (fstat(directory, &here) != 0) return false;
+  for (const UnfinishedFile& entry : unfinished) {
+    struct stat noted;
+    if (!entry.used || strcmp(entry.name, name) != 0 || fstat(entry.directory, &noted) != 0) continue;
+    if (noted.st_dev == here.st_dev && noted.st_ino == here.st_ino &&
+        (entry.device != file.st_dev || entry.inode != file.st_ino))
+      return true;
+  }
+  return false;
 }
 
 void RemoveUnfinishedFiles() {

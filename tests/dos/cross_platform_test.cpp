@@ -97,6 +97,15 @@ std::vector<File> DottedMedium() {
   return files;
 }
 
+// The medium, with the partial files that a run killed while it copied left behind.
+std::vector<File> MediumAfterAKilledRun() {
+  std::vector<File> files = Medium();
+  for (const File& partial : std::vector<File>{{'C', "START.$$$", "halb"}, {'C', "SAMMEL.$$$", "halb"},
+                                               {'D', "SAMMEL/GRUSS/GRUSS.$$$", "halb"}})
+    files.push_back(partial);
+  return files;
+}
+
 const Scenario kScenarios[] = {
     {"start_menu_bar_and_scroll", Program::kStart, "SAMMEL", StartFiles(),
      // The digit moves the bar as the arrow does; twelve more go past row 12.
@@ -114,11 +123,12 @@ const Scenario kScenarios[] = {
      {"START.EXE", "SAMMEL.DAT", "SAMMEL.TXT"},
      {{'D', "SAMMEL/GRUSS/UNPACKED.TXT", "unpacked\r\n"}, {'C', "NOTIZSET.TXT", "D:\\SAMMEL\\NOTIZ\r\n"}},
      {{'D', "SAMMEL/GRUSS/GRUSS.EXE", ""}}},
-    // The user's own files at the names that new files are first written under.
-    {"install_beside_the_users_partial_files", Program::kInstall, "", Medium(),
+    // Partial files that a killed run left at the names that new files are first written under
+    // are removed, and the names taken.
+    {"install_over_partial_files_of_a_killed_run", Program::kInstall, "", MediumAfterAKilledRun(),
      {kEnter, kEnter, 'd', 'j', M, ' ', 'i', 'j', M, ' ', 'q'},
-     {"START.EXE", "SAMMEL.DAT", "SAMMEL.TXT"}, {}, {{'D', "SAMMEL/GRUSS/GRUSS.EXE", ""}},
-     {{'C', "START.$$$", "mein Start"}, {'C', "SAMMEL.$$$", "meine Sammlung"}, {'D', "SAMMEL/GRUSS/GRUSS.$$$", "mein Gruss"}}},
+     {"START.EXE", "SAMMEL.DAT", "SAMMEL.TXT"}, {},
+     {{'D', "SAMMEL/GRUSS/GRUSS.EXE", ""}, {'C', "START.$$$", ""}, {'C', "SAMMEL.$$$", ""}, {'D', "SAMMEL/GRUSS/GRUSS.$$$", ""}}},
     // A first directory level with a dot: the menu is named up to it, and the command shown
     // opens the menu and its overview.
     {"install_menu_named_up_to_the_dot", Program::kInstall, "", DottedMedium(),

@@ -333,18 +333,20 @@ TEST_F(StartMenu, MenuNameEndsBeforeTheDotAndTheCommandShownOpensItsFiles) {
   EXPECT_NE(headless::ScreenText().find("Alles zu den neuen Spielen"), std::string::npos) << headless::ScreenText();
 }
 
-// Files of the user's (and a directory) that have the names the new files are written under
-// first stay as they were, and the installation goes on under other names beside them.
-TEST_F(StartMenu, UsersFilesAtThePartialNamesStayAsTheyWere) {
+// No other program writes at the partial names: files there were left by a run that was killed,
+// and are removed before their names are taken. A directory and a read-only file cannot be
+// removed; the installation goes on under other names beside them.
+TEST_F(StartMenu, PartialFilesOfAKilledRunAreRemovedAndTheirNamesTaken) {
   headless::ScratchDrives drives("CD");
   drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"SAMMEL\\SCHACH", "Schach", 1, "SCHACH.EXE", "SCHACH"}}));
   drives.WriteFile("medium/SCHACH.EXE", "the archive");
   drives.WriteFile("medium/smenue.exe", "the start menu program");
   drives.WriteFile("medium/info.txt", "Info\r\n");
-  const std::pair<std::string, std::string> users_files[] = {
-      {"C/START.$$$", "mine 1"}, {"C/sammel.$$$", "mine 2"}, {"C/SAMMEL.$$0", "mine 3"},
-      {"D/SAMMEL/SCHACH/SCHACH.$$$/NOTIZ.TXT", "mine 4"}};
-  for (const auto& [name, bytes] : users_files) drives.WriteFile(name, bytes);
+  drives.WriteFile("C/START.$$$", "half a start menu");
+  drives.WriteFile("C/sammel.$$$", "read-only");
+  fs::permissions(drives.Drive('C') / "sammel.$$$", fs::perms(0444));
+  drives.WriteFile("C/SAMMEL.$$0", "half a menu");
+  drives.WriteFile("D/SAMMEL/SCHACH/SCHACH.$$$/NOTIZ.TXT", "in a directory");
   static std::string archive_run;
   archive_run.clear();
   headless::SetChildRunner([](headless::ChildCall& call) {
@@ -358,36 +360,56 @@ TEST_F(StartMenu, UsersFilesAtThePartialNamesStayAsTheyWere) {
   install_test::RunUntilKeysRunOut();  // at the final message
   EXPECT_EQ(headless::Text(16, 11, 39), "DOS-Befehlszeile ein:  C:\\START SAMMEL ");
   EXPECT_EQ(archive_run, "the archive");
-  for (const auto& [name, bytes] : users_files) EXPECT_EQ(drives.ReadFile(name), bytes) << name;
   EXPECT_EQ(drives.ReadFile("C/start.exe"), "the start menu program");
   EXPECT_EQ(drives.ReadFile("C/SAMMEL.txt"), "Info\r\n");
   EXPECT_EQ(drives.ReadFile("C/SAMMEL.dat"), "S\r\nSchach\r\nSCHACH\r\nD:\\SAMMEL\\SCHACH\\\r\n");
+  EXPECT_EQ(drives.ReadFile("C/sammel.$$$"), "read-only");
+  EXPECT_EQ(drives.ReadFile("D/SAMMEL/SCHACH/SCHACH.$$$/NOTIZ.TXT"), "in a directory");
   EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')),
-            (std::vector<std::string>{"SAMMEL.$$0", "SAMMEL.dat", "SAMMEL.txt", "START.$$$", "sammel.$$$", "start.exe"}));
+            (std::vector<std::string>{"SAMMEL.dat", "SAMMEL.txt", "sammel.$$$", "start.exe"}));
   EXPECT_EQ(install_test::DirectoryNames(drives.Drive('D') / "SAMMEL" / "SCHACH"), std::vector<std::string>{"SCHACH.$$$"});
 }
 
-// When every name for the new file is taken, the dialog says so and nothing is touched.
-TEST_F(StartMenu, EveryPartialNameTakenEndsThroughTheDialog) {
-  headless::ScratchDrives drives("C");
-  drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
-  drives.WriteFile("medium/smenue.exe", "new");
-  drives.WriteFile("C/start.exe", "old");
-  std::vector<std::string> names = {"START.$$$", "start.exe"};
-  for (char digit = '0'; digit <= '8'; ++digit) names.push_back(std::string("START.$$") + digit);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names)
-    if (name != "start.exe") drives.WriteFile("C/" + name, "mine " + name);
-  drives.Start();
-  headless::Key(13);
-  ScriptInstalls({{1, ""}});
-  headless::Keys("ij ");
-  EXPECT_EQ(headless::RunProgram(InstallMain, {}), 80);
-  EXPECT_EQ(headless::Text(24, 8, 31), " Geräte I/O Fehler aufgetreten ");
-  EXPECT_NE(headless::RowText(14).find("Die Datei existiert bereits."), std::string::npos) << headless::RowText(14);
-  EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), names);
-  for (const std::string& name : names)
-    EXPECT_EQ(drives.ReadFile("C/" + name), name == "start.exe" ? "old" : "mine " + name) << name;
+// Every partial name taken: by files a killed run left, the first is taken back; by files
+// that cannot be removed, the dialog says so and nothing is touched.
+TEST_F(StartMenu, EveryPartialNameTaken) {
+  for (bool removable : {true, false}) {
+    SCOPED_TRACE(removable ? "left by a killed run" : "read-only");
+    headless::ScratchDrives drives("C");
+    drives.WriteFile("medium/install.dat", CatalogueBytes("S", {Slot{"C:\\X", "Eins", 2, "", "", "I"}}));
+    drives.WriteFile("medium/smenue.exe", "new");
+    drives.WriteFile("C/start.exe", "old");
+    std::vector<std::string> names = {"START.$$$", "start.exe"};
+    for (char digit = '0'; digit <= '8'; ++digit) names.push_back(std::string("START.$$") + digit);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      if (name == "start.exe") continue;
+      drives.WriteFile("C/" + name, "half " + name);
+      if (!removable) fs::permissions(drives.Drive('C') / name, fs::perms(0444));
+    }
+    drives.Start();
+    headless::Key(13);
+    ScriptInstalls({{1, ""}});
+    if (removable) {
+      headless::Keys("ij");
+      install_test::RunUntilKeysRunOut();
+      EXPECT_EQ(drives.ReadFile("C/start.exe"), "new");
+      // The first name taken back; the others were never needed and stay.
+      std::vector<std::string> left = names;
+      left.erase(std::find(left.begin(), left.end(), "START.$$$"));
+      left.push_back("X.dat");
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), left);
+      continue;
+    }
+    headless::Keys("ij ");
+    EXPECT_EQ(headless::RunProgram(InstallMain, {}), 80);
+    EXPECT_EQ(headless::Text(24, 8, 31), " Geräte I/O Fehler aufgetreten ");
+    EXPECT_NE(headless::RowText(14).find("Die Datei existiert bereits."), std::string::npos) << headless::RowText(14);
+    EXPECT_EQ(install_test::DirectoryNames(drives.Drive('C')), names);
+    for (const std::string& name : names)
+      EXPECT_EQ(drives.ReadFile("C/" + name), name == "start.exe" ? "old" : "half " + name) << name;
+  }
 }
 
 // A menu that cannot be written whole leaves the one from before as it was.

@@ -435,3 +435,70 @@ TEST_F(DosFiles, FindFileLooksForFilesOnly) {
 
 }  // namespace
 }  // namespace dos_test
+
+namespace dos_test {
+namespace {
+
+// A partial file is another program's while it writes it and until it puts it in place, its
+// handle closed or not: no delete removes it. One whose program was killed can be removed. A
+// read-only file is not deleted, as in DOS.
+TEST_F(DosFiles, APartialFileIsDeletedOnlyOnceItsProgramIsGone) {
+  int ready[2], go_on[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go_on), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    FileHandle handle;
+    uint16_t done = 0;
+    if (platform::DosCreateNew(Dos("NEU.$$$"), handle) != 0 || Put(handle, "neu", done) != 0) _exit(2);
+    if (write(ready[1], "w", 1) != 1) _exit(3);
+    char step;
+    if (read(go_on[0], &step, 1) != 1) _exit(4);
+    DosClose(handle);
+    if (write(ready[1], "c", 1) != 1) _exit(5);
+    if (read(go_on[0], &step, 1) != 1) _exit(6);
+    _exit(platform::DosReplaceFile(Dos("NEU.$$$"), Dos("NEU.TXT")));
+  }
+  char step;
+  ASSERT_EQ(read(ready[0], &step, 1), 1);
+  EXPECT_EQ(platform::DosDelete(Dos("NEU.$$$")), 5) << "while it is written";
+  ASSERT_EQ(write(go_on[1], "1", 1), 1);
+  ASSERT_EQ(read(ready[0], &step, 1), 1);
+  EXPECT_EQ(platform::DosDelete(Dos("NEU.$$$")), 5) << "closed, not yet in place";
+  ASSERT_EQ(write(go_on[1], "2", 1), 1);
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Read("c/NEU.TXT"), "neu");
+
+  const pid_t killed = fork();
+  if (killed == 0) {
+    FileHandle handle;
+    _exit(platform::DosCreateNew(Dos("ALT.$$$"), handle));
+  }
+  waitpid(killed, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(platform::DosDelete(Dos("ALT.$$$")), 0) << "left by a program that is gone";
+
+  Write("c/FEST.TXT", "fest");
+  fs::permissions(Path("c/FEST.TXT"), fs::perms(0444));
+  EXPECT_EQ(platform::DosDelete(Dos("FEST.TXT")), 5);
+  EXPECT_EQ(Read("c/FEST.TXT"), "fest");
+  for (int fd : {ready[0], ready[1], go_on[0], go_on[1]}) close(fd);
+}
+
+// A partial file of ours that was removed under us, and another at its name since, is not put
+// in place as if it were ours.
+TEST_F(DosFiles, APartialFileTakenAwayIsNotReplacedByAnother) {
+  FileHandle handle;
+  ASSERT_EQ(platform::DosCreateNew(Dos("NEU.$$$"), handle), 0);
+  EXPECT_EQ(DosClose(handle), 0);
+  fs::remove(Path("c/NEU.$$$"));
+  Write("c/NEU.$$$", "another's");
+  EXPECT_EQ(platform::DosReplaceFile(Dos("NEU.$$$"), Dos("NEU.TXT")), 2);
+  EXPECT_FALSE(Exists("c/NEU.TXT"));
+  EXPECT_EQ(Read("c/NEU.$$$"), "another's");
+}
+
+}  // namespace
+}  // namespace dos_test

@@ -133,7 +133,11 @@ void InstallByArchive(uint8_t index) {
   Text255 archive_copy = TargetPath;
   archive_copy.Append(archive);
   bool archive_on_medium = platform::DosSameFile(archive, archive_copy);
-  if (!archive_on_medium) CopyFile(archive, archive_copy);
+  if (!archive_on_medium) {
+    CopyFile(archive, archive_copy);
+    // The copy is there only while it runs: an end by a signal takes it too.
+    platform::DosNoteTemporaryFile(archive_copy);
+  }
 
   Text255 target_directory = WithoutTrailingBackslashes(TargetPath);
   Text255 saved;

@@ -117,6 +117,12 @@ bool DosSameFile(TextView first, TextView second);
 // POSIX: rename(), one atomic step. DOS: int 21h AH=41h deletes `to` (a missing one is no
 // failure), then AH=56h renames `from` to `to` (56h alone fails with 5 when `to` exists).
 uint16_t DosReplaceFile(TextView from, TextView to);
+// The file that the last DosReplaceFile put in place is there only until the program deletes
+// it again (an archive copied to run it once): on POSIX a signal that ends the program before
+// then removes it too, as long as the name still leads to that file. A name that is not the
+// file put in place last is left alone. DOS: nothing, as no signal ends a DOS program while
+// its child runs.
+void DosNoteTemporaryFile(TextView name);
 // Device information word of a handle (bit 7: a device; bit 5: raw mode).
 uint16_t DosDeviceInfo(FileHandle handle, uint16_t& info);
 uint16_t DosSetDeviceInfo(FileHandle handle, uint16_t info);

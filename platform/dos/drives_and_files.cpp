@@ -166,6 +166,9 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
   return dos::DosCall(r);
 }
 
+// A DOS program is not ended by a signal while its child runs: it deletes the file itself.
+void DosNoteTemporaryFile(TextView) {}
+
 uint16_t DosDeviceInfo(FileHandle handle, uint16_t& info) {
   dos::Registers r;
   r.ax = 0x4400;

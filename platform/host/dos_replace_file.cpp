@@ -1,4 +1,5 @@
-// Putting a finished file in place of the one it replaces, in one rename.
+// Putting a finished file in place of the one it replaces, in one rename, and the file put in
+// place to be deleted again.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -45,7 +46,18 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
   if (renameat(source.Directory(), source.existing.c_str(), target.Directory(), target_name.c_str()) != 0)
     return errno == EXDEV ? 17 : host::DosErrorFromErrno(errno);
   host::ForgetUnfinishedFile(info);
+  host::NotePlacedFile(target.Directory(), target_name.c_str(), info);
   return 0;
+}
+
+void DosNoteTemporaryFile(TextView name) {
+  if (host::DeviceNamed(name) != host::DosDevice::kNone) return;
+  host::DosPath path;
+  struct stat info;
+  if (host::ResolveDosPath(name, path) != 0 || !path.Exists() || host::StatEntryItself(path, info) != 0 ||
+      !S_ISREG(info.st_mode))
+    return;
+  host::NoteTemporaryFile(path.Directory(), path.existing.c_str(), info);
 }
 
 }  // namespace platform

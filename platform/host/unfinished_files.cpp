@@ -24,26 +24,63 @@ struct UnfinishedFile {
 constexpr int kUnfinishedCount = 4;
 UnfinishedFile unfinished[kUnfinishedCount];
 
+// The file put in place last: its directory, name and identity.
+struct PlacedFile {
+  bool known = false;
+  dev_t directory_device = 0;
+  ino_t directory_inode = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  char name[NAME_MAX + 1] = {};
+} placed;
+
+bool Note(int directory, const char* name, const struct stat& file, int fd) {
+  if (strlen(name) > NAME_MAX) return false;
+  for (UnfinishedFile& entry : unfinished) {
+    if (entry.used) continue;
+    entry.directory = fcntl(directory, F_DUPFD_CLOEXEC, 0);
+    if (entry.directory < 0) return false;
+    entry.file = fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    entry.device = file.st_dev;
+    entry.inode = file.st_ino;
+    strcpy(entry.name, name);
+    entry.used = 1;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void NoteUnfinishedFile(int directory, const char* name, int fd) {
   flock(fd, LOCK_EX | LOCK_NB);  // a new file: nobody else can hold it yet
   struct stat file;
-  if (strlen(name) > NAME_MAX || fstat(fd, &file) != 0) return;
-  for (UnfinishedFile& entry : unfinished) {
-    if (entry.used) continue;
-    entry.directory = fcntl(directory, F_DUPFD_CLOEXEC, 0);
-    if (entry.directory < 0) return;
-    entry.file = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    entry.device = file.st_dev;
-    entry.inode = file.st_ino;
-    strcpy(entry.name, name);
-    entry.used = 1;
+  if (fstat(fd, &file) == 0) Note(directory, name, file, fd);
+}
+
+void NotePlacedFile(int directory, const char* name, const struct stat& file) {
+  struct stat here;
+  placed.known = strlen(name) <= NAME_MAX && fstat(directory, &here) == 0;
+  if (!placed.known) return;
+  placed.directory_device = here.st_dev;
+  placed.directory_inode = here.st_ino;
+  placed.device = file.st_dev;
+  placed.inode = file.st_ino;
+  strcpy(placed.name, name);
+}
+
+void NoteTemporaryFile(int directory, const char* name, const struct stat& file) {
+  struct stat here;
+  if (!placed.known || fstat(directory, &here) != 0 || here.st_dev != placed.directory_device ||
+      here.st_ino != placed.directory_inode || strcmp(name, placed.name) != 0 || file.st_dev != placed.device ||
+      file.st_ino != placed.inode)
     return;
-  }
+  placed.known = false;
+  Note(directory, name, file, -1);
 }
 
 void ForgetUnfinishedFile(const struct stat& file) {
+  if (placed.known && placed.device == file.st_dev && placed.inode == file.st_ino) placed.known = false;
   for (UnfinishedFile& entry : unfinished) {
     if (!entry.used || entry.device != file.st_dev || entry.inode != file.st_ino) continue;
     entry.used = 0;

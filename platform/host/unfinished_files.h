@@ -20,6 +20,12 @@ bool HeldByAnotherProgram(int directory, const char* name);
 bool NoLongerOurs(int directory, const char* name, const struct stat& file);
 // The file (as fstatat found it before the rename or the delete) is no longer unfinished.
 void ForgetUnfinishedFile(const struct stat& file);
+// The file (as fstatat found it before the rename) is put in place under `name` in the
+// directory; it is the one NoteTemporaryFile may take, until the next is put in place.
+void NotePlacedFile(int directory, const char* name, const struct stat& file);
+// Notes the file put in place last, when the name in the directory still leads to it, as one
+// to remove on a signal until it is deleted.
+void NoteTemporaryFile(int directory, const char* name, const struct stat& file);
 // Removes every noted file that is still the one made. Async-signal-safe.
 void RemoveUnfinishedFiles();
 

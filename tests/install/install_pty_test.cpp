@@ -1,5 +1,9 @@
 // The real installer in a real terminal: tmux gives it a pseudo-terminal of 80 x 25 and sends
 // the keys. The medium holds one archive, a shell script that unpacks a file where it runs.
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "install_test_support.h"
@@ -87,6 +91,66 @@ TEST_F(InstallInTerminal, StartedOutsideAMediumSaysWhichFileIsMissingAfterTheBox
   EXPECT_EQ(ExitCode(rc), 2);
   EXPECT_EQ(Read("errors.txt"), "sammeldisk-install: there is no install.dat in " + (root_ / "empty").string() +
                                     ": start the installer in the folder of a collection's medium\n");
+}
+
+// A signal that ends the installer while the archive runs ends the archive too, and takes the
+// copy of it from the target directory, as it was there only while it ran; the archive on the
+// medium stays. A file that has taken the copy's name since is not the copy, and stays.
+TEST_F(InstallInTerminal, AnEndSignalWhileTheArchiveRunsRemovesItsCopy) {
+  struct Case {
+    const char* name;
+    int signal_number;
+    bool archive_replaces_itself;
+  } cases[] = {
+      {"term", SIGTERM, false},
+      {"hangup", SIGHUP, false},
+      {"term, the copy replaced by the archive", SIGTERM, true},
+  };
+  const std::string archive = "#!/bin/sh\n"
+                              "[ -e REPLACE ] && { echo mine > MINE; mv MINE TOOL.EXE; }\n"
+                              "echo $PPID > INSTALLER.PID\n"
+                              "exec sleep 30\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_ / "C");
+    fs::remove(Rc());
+    Write("medium/install.dat", install_test::CatalogueBytes("Kiste", {install_test::Slot{"TOOL", "Das Werkzeug", 1,
+                                                                                         "TOOL.EXE", "TOOL"}}));
+    Write("medium/TOOL.EXE", archive);
+    fs::create_directories(root_ / "C/TOOL");
+    if (c.archive_replaces_itself) Write("C/TOOL/REPLACE", "");
+    LaunchProgram("medium", "DOSDRIVE_C=" + Quoted((root_ / "C").string()) + " DOSSPEAKER=off",
+                  Quoted(SAMMELDISK_INSTALL_BINARY));
+    ASSERT_TRUE(WaitFor("Kiste Installation")) << Screen();
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("INSTALLATIONS - TEIL")) << Screen();
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Bitte wählen Sie das Ziellaufwerk.")) << Screen();
+    Send("c");
+    ASSERT_TRUE(WaitFor("(J/N) ?")) << Screen();
+    Send("j");
+    ASSERT_TRUE(WaitForFile(root_ / "C/TOOL/INSTALLER.PID")) << Screen();
+    pid_t installer = 0;
+    for (int tries = 0; tries < 100 && installer <= 0; ++tries) {
+      installer = static_cast<pid_t>(atoi(Read("C/TOOL/INSTALLER.PID").c_str()));
+      if (installer <= 0) usleep(10000);
+    }
+    ASSERT_GT(installer, 0);
+    ASSERT_EQ(kill(installer, c.signal_number), 0);
+    ASSERT_TRUE(WaitForFile(Rc())) << Screen();
+    EXPECT_EQ(ExitCode(Rc()), 128 + c.signal_number);
+    if (c.archive_replaces_itself) {
+      EXPECT_EQ(Read("C/TOOL/TOOL.EXE"), "mine\n");
+    } else {
+      EXPECT_FALSE(fs::exists(root_ / "C/TOOL/TOOL.EXE")) << "the copy is gone";
+    }
+    EXPECT_EQ(Read("medium/TOOL.EXE"), archive);
+    std::vector<std::string> partial;
+    for (const auto& entry : fs::directory_iterator(root_ / "C/TOOL"))
+      if (entry.path().extension().string().rfind(".$$", 0) == 0) partial.push_back(entry.path().filename().string());
+    EXPECT_EQ(partial, std::vector<std::string>{});
+    Output(Tmux("kill-server"));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/host/dos_paths.h"
 #include "platform/host/file_activity.h"
+#include "platform/host/unfinished_files.h"
 #include "tests/platform_dos/scratch.h"
 #include "tests/support/nobody.h"
 
@@ -498,6 +499,33 @@ TEST_F(DosFiles, APartialFileTakenAwayIsNotReplacedByAnother) {
   EXPECT_EQ(platform::DosReplaceFile(Dos("NEU.$$$"), Dos("NEU.TXT")), 2);
   EXPECT_FALSE(Exists("c/NEU.TXT"));
   EXPECT_EQ(Read("c/NEU.$$$"), "another's");
+}
+
+// Only the file put in place last is taken as one that a signal removes, and only until it
+// is deleted: a file of the user's at such a name is never removed.
+TEST_F(DosFiles, OnlyTheFilePutInPlaceLastIsRemovedOnASignal) {
+  auto place = [](const char* partial, const char* final_name) {
+    FileHandle handle;
+    ASSERT_EQ(platform::DosCreateNew(Dos(partial), handle), 0);
+    ASSERT_EQ(DosClose(handle), 0);
+    ASSERT_EQ(platform::DosReplaceFile(Dos(partial), Dos(final_name)), 0);
+  };
+  place("ALT.$$$", "ALT.EXE");
+  place("NEU.$$$", "NEU.EXE");
+  Write("c/MEINS.EXE", "mine");
+  platform::DosNoteTemporaryFile(Dos("ALT.EXE"));    // put in place, but not last
+  platform::DosNoteTemporaryFile(Dos("MEINS.EXE"));  // never put in place
+  platform::DosNoteTemporaryFile(Dos("neu.exe"));
+  host::RemoveUnfinishedFiles();
+  EXPECT_EQ(Names("c"), (std::vector<std::string>{"ALT.EXE", "DATA", "MEINS.EXE"}));
+
+  place("ZWEI.$$$", "ZWEI.EXE");
+  platform::DosNoteTemporaryFile(Dos("ZWEI.EXE"));
+  ASSERT_EQ(platform::DosDelete(Dos("ZWEI.EXE")), 0);
+  Write("c/ZWEI.EXE", "mine");
+  platform::DosNoteTemporaryFile(Dos("ZWEI.EXE"));
+  host::RemoveUnfinishedFiles();
+  EXPECT_EQ(Read("c/ZWEI.EXE"), "mine");
 }
 
 }  // namespace

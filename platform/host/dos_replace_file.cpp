@@ -35,6 +35,7 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
     if (host::StatEntry(followed, old_info) != 0 || S_ISDIR(old_info.st_mode)) return 5;
     // A file that may not be written is not replaced either, as DOS deletes no read-only file.
     if (faccessat(target.Directory(), target.existing.c_str(), W_OK, 0) != 0) return host::DosErrorFromErrno(errno);
+    if ((old_info.st_mode & 0222) == 0) return 5;  // read-only even for whoever may write anything
   }
   // The new file takes the old one's mode; a program stays or becomes runnable.
   int fd = host::OpenEntry(source, O_RDONLY);

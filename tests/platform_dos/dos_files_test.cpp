@@ -442,7 +442,7 @@ namespace {
 
 // A partial file is another program's while it writes it and until it puts it in place, its
 // handle closed or not: no delete removes it. One whose program was killed can be removed. A
-// read-only file is not deleted, as in DOS.
+// read-only file is neither deleted nor replaced, as in DOS.
 TEST_F(DosFiles, APartialFileIsDeletedOnlyOnceItsProgramIsGone) {
   int ready[2], go_on[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -484,6 +484,8 @@ TEST_F(DosFiles, APartialFileIsDeletedOnlyOnceItsProgramIsGone) {
   Write("c/FEST.TXT", "fest");
   fs::permissions(Path("c/FEST.TXT"), fs::perms(0444));
   EXPECT_EQ(platform::DosDelete(Dos("FEST.TXT")), 5);
+  Write("c/FEST.NEU", "neu");
+  EXPECT_EQ(platform::DosReplaceFile(Dos("FEST.NEU"), Dos("FEST.TXT")), 5) << "nor replaced, whoever runs it";
   EXPECT_EQ(Read("c/FEST.TXT"), "fest");
   for (int fd : {ready[0], ready[1], go_on[0], go_on[1]}) close(fd);
 }

@@ -71,6 +71,7 @@ void RunProgram(void (*entry)(), void (*report_run_time_error)(uint16_t)) {
   if (length > 126) length = 126;
   for (uint8_t i = 0; i < length; ++i) command_tail.Append(FarRead(dos_psp_segment, dos::kPspCommandTail + 1u + i));
   divide_error_report = report_run_time_error;
+  TakeOverScreen();
   ConsoleFromBios();
   platform::TakeOverInterruptVectors();
   entry();
@@ -136,6 +137,8 @@ uint16_t DosExecute(TextView program, TextView tail) {
     dos::Int21(r);
     child_return_code = r.ax;
   }
+  // A game may end in graphics, a crashed program anywhere: nothing drawn there would show.
+  dos::TextModeAgain();
   dos::BiosCursorLost();
   return code;
 }
@@ -193,6 +196,7 @@ void TakeOverInterruptVectors() {
 void Exit(uint8_t code) {
   HandBackInterruptVectors();
   dos::PlaceBiosCursor();
+  dos::HandBackScreen();
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
   __builtin_unreachable();
 }

@@ -94,6 +94,99 @@ TEST(DosPrograms, StartDrawsItsMenuInMonochromeModeToo) {
   EXPECT_NE(result.screens[0].Text().find("Hallo sagen"), std::string::npos) << result.screens[0].Text();
 }
 
+// Any screen but 80 x 25 text at start-up: the menu is drawn on 80 x 25 text all the same,
+// and the prompt gets the user's mode, rows and cursor back.
+TEST(DosPrograms, StartDrawsOnTextOf80By25WhateverTheScreenAndGivesTheUsersBack) {
+  struct Case {
+    const char* name;
+    const char* set_mode;  // SETMODE's arguments
+    uint8_t mode;
+    int columns;
+    int rows;
+  };
+  const Case cases[] = {
+      {"50 rows", "03 12", 3, 80, 50},
+      {"28 rows", "03 11", 3, 80, 28},
+      {"40 columns", "01", 1, 40, 25},
+      {"graphics", "13", 0x13, 40, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dosrig::Machine dos;
+    dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+    dos.WriteFile('C', "SPIELE.DAT", kSpieleMenu);
+    dos.Keys({kMarker, Character(' '), kMarker, Character('q'), kMarker, Character(' ')});
+    dos.Program(std::string("R:\\SETMODE.COM ") + c.set_mode);
+    dos.Line("PAUSE");
+    dos.Program("C:\\START.EXE SPIELE");
+    dos.Line("PAUSE");
+    dosrig::Result result = dos.Run();
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0}));
+    ASSERT_EQ(result.screens.size(), 3u);
+    const dosrig::Screen& before = result.screens[0];
+    const dosrig::Screen& menu = result.screens[1];
+    const dosrig::Screen& after = result.screens[2];
+    EXPECT_EQ(before.mode, c.mode);
+    EXPECT_EQ(before.columns, c.columns);
+    EXPECT_EQ(before.rows, c.rows);
+    EXPECT_EQ(menu.mode, 3);
+    EXPECT_EQ(menu.columns, 80);
+    EXPECT_EQ(menu.rows, 25);
+    EXPECT_NE(menu.Text().find("Hallo sagen"), std::string::npos) << menu.Text();
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.columns, before.columns);
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.cursor_start, before.cursor_start);
+    EXPECT_EQ(after.cursor_end, before.cursor_end);
+  }
+}
+
+// A child that ends in graphics: the program's text mode comes back before it draws again, so
+// its line after the child and the menu show; the prompt is in text mode after Q.
+TEST(DosPrograms, AChildThatEndsInGraphicsGetsTheMenuBackOnText) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "SPIELE.DAT", "Spiele\r\nGrafik\r\nR:\\SETMODE.COM 13\r\nC:\\SPIEL\r\n");
+  dos.WriteFile('C', "SPIEL/LIESMICH.TXT", "");
+  dos.Keys({Character(13), kMarker, Character(' '), kMarker, Character('q'), kMarker, Character(' ')});
+  dos.Program("C:\\START.EXE SPIELE");
+  dos.Line("PAUSE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+  ASSERT_EQ(result.screens.size(), 3u);
+  for (const dosrig::Screen& screen : result.screens) {
+    EXPECT_EQ(screen.mode, 3);
+    EXPECT_EQ(screen.columns, 80);
+  }
+  EXPECT_EQ(result.screens[0].RowText(25), "Bitte eine Taste zum Fortsetzen dr\x81""cken...") << result.screens[0].Text();
+  EXPECT_NE(result.screens[1].Text().find("Grafik"), std::string::npos) << result.screens[1].Text();
+}
+
+// A run-time error while the menu has the cursor hidden: the prompt gets the cursor back in
+// the shape it had.
+TEST(DosPrograms, ARunTimeErrorGivesTheCursorBack) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "SPIELE.DAT", "Spiele\r\nNirgends\r\nHALLO\r\nQ:\\SPIEL\r\n");
+  dos.Keys({kMarker, Character(' '), kMarker, Character(13), kMarker, Character(' ')});
+  dos.Line("PAUSE");
+  dos.Program("C:\\START.EXE SPIELE");
+  dos.Line("PAUSE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{15});
+  ASSERT_EQ(result.screens.size(), 3u);
+  const dosrig::Screen& prompt = result.screens[0];
+  const dosrig::Screen& menu = result.screens[1];
+  const dosrig::Screen& after = result.screens[2];
+  EXPECT_EQ(menu.cursor_start & 0x20, 0x20) << "the menu hides the cursor";
+  EXPECT_NE(after.Text().find("Laufzeitfehler 15."), std::string::npos) << after.Text();
+  EXPECT_EQ(after.cursor_start, prompt.cursor_start);
+  EXPECT_EQ(after.cursor_end, prompt.cursor_end);
+}
+
 // A divide error in the program gives the run-time error report and its code, and leaves DOS
 // in order: the next program runs.
 TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {

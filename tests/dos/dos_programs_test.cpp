@@ -187,6 +187,22 @@ TEST(DosPrograms, ARunTimeErrorGivesTheCursorBack) {
   EXPECT_EQ(after.cursor_end, prompt.cursor_end);
 }
 
+// START holds the printer open for its whole run; a child that inherited the handle would
+// have one fewer. DOS hands a handle to no child when the open sets bit 7 of AL.
+TEST(DosPrograms, StartOpensThePrinterSoThatNoChildInheritsIt) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "SPIELE.DAT", kSpieleMenu);
+  dos.Keys({Character('q')});
+  dos.Program("R:\\OPENMODE.COM");
+  dos.Program("C:\\START.EXE SPIELE");
+  dos.Program("R:\\OPENMODE.COM R");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  // Write access (1), not inherited (80h).
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0, 0x81}));
+}
+
 // A divide error in the program gives the run-time error report and its code, and leaves DOS
 // in order: the next program runs.
 TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {

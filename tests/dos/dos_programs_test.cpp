@@ -222,13 +222,36 @@ TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {
   EXPECT_EQ(screen.find("nach der Division"), std::string::npos) << screen;
 }
 
-TEST(DosPrograms, BreaksAreIgnoredAndACriticalErrorFailsTheCallWithOneHundredFiftyPlusItsNumber) {
+// The critical-error handler answers as DOS allows (fail, else ignore); where DOS allows
+// neither, the abort that DOS then does must not leave a vector of the program behind.
+TEST(DosPrograms, BreaksAreIgnoredAndACriticalErrorIsAnsweredAsDosAllowsAndAnAbortLeavesNoVector) {
+  struct Case {
+    const char* allowed;  // AH of the critical error
+    int answer;           // the exit code: the answer
+  };
+  const Case cases[] = {
+      {"08", 3},  // fail
+      {"38", 3},  // fail, retry, ignore: fail
+      {"20", 0},  // ignore
+      {"30", 0},  // retry, ignore: ignore
+      {"10", 2},  // retry only: abort
+      {"00", 2},  // nothing: abort
+  };
   dosrig::Machine dos;
   dos.WriteFile('C', "HANDLERS.EXE", TestProgramBytes("HANDLERS.EXE"));
-  dos.Program("C:\\HANDLERS.EXE");
+  dos.Program("R:\\VECTORS.COM");
+  dos.Line("COPY C:\\VECTORS.TXT C:\\PROMPT.TXT");
+  std::vector<int> expected = {0};
+  for (const Case& c : cases) {
+    dos.Program(std::string("C:\\HANDLERS.EXE ") + c.allowed);
+    expected.push_back(c.answer);
+  }
+  dos.Program("R:\\VECTORS.COM");
+  expected.push_back(0);
   dosrig::Result result = dos.Run();
   ASSERT_TRUE(result.finished) << result.log;
-  EXPECT_EQ(result.exit_codes, std::vector<int>{152});
+  EXPECT_EQ(result.exit_codes, expected);
+  EXPECT_EQ(dos.ReadFile('C', "VECTORS.TXT"), dos.ReadFile('C', "PROMPT.TXT"));
 }
 
 // A child finds the vectors as they were before the program started; afterwards the program

@@ -317,26 +317,61 @@ TEST(DosPrograms, AnArchiveInItsOwnTargetDirectoryIsRunWhereItLiesAndKept) {
   EXPECT_TRUE(dos.Exists('C', "SAMMEL/GRUSS/GRUSS.BAT"));
 }
 
-// The archive's own exit code comes back through DOS: a damaged archive that ends with an error
-// is reported as not installed.
-TEST(DosPrograms, AnArchiveThatEndsWithAnErrorIsReportedAsFailed) {
-  dosrig::Machine dos;
-  CopyMedium(dos);
+// An EXE file whose header asks for more memory (FFFFh paragraphs beyond its image) than DOS
+// has: the exec fails with error 8.
+std::string ExeAskingForAllMemory() {
+  std::string exe(32, '\0');
+  auto word = [&](size_t at, uint16_t value) {
+    exe[at] = static_cast<char>(value & 0xFF);
+    exe[at + 1] = static_cast<char>(value >> 8);
+  };
+  const std::string code = "\xB8\x00\x4C\xCD\x21";  // mov ax, 4C00h; int 21h
+  word(0x00, 0x5A4D);
+  word(0x02, static_cast<uint16_t>(32 + code.size()));  // bytes in the last page
+  word(0x04, 1);                                        // pages
+  word(0x08, 2);                                        // header paragraphs
+  word(0x0A, 0xFFFF);                                   // least memory beyond the image
+  word(0x0C, 0xFFFF);
+  word(0x10, 0x0100);                                   // SP
+  word(0x18, 0x001C);
+  return exe + code;
+}
+
+// An archive that fails is reported as not installed, in the words of its cause: the archive's
+// own exit code comes back through DOS, and DOS tells when memory was short.
+TEST(DosPrograms, AnArchiveThatFailsIsReportedAsFailedWithItsCause) {
   std::string damaged = MediumBytes("GRUSS.EXE");
   size_t descriptor = damaged.find(std::string("PK\x07\x08", 4));
   ASSERT_NE(descriptor, std::string::npos);
   ASSERT_GT(descriptor, 40u);
   for (size_t i = 8; i < 40; ++i) damaged[descriptor - i] = static_cast<char>(damaged[descriptor - i] ^ 0x5A);
-  dos.WriteFile('A', "GRUSS.EXE", damaged);
-  dos.Keys({Character(13), Character(13), Character('c'), Character('j'), kMarker, Character(' '), kMarker, Character(' '), Character('q')});
-  dos.Line("A:");
-  dos.Program("INSTALL.EXE");
-  dosrig::Result result = dos.Run();
-  ASSERT_TRUE(result.finished) << result.log;
-  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
-  ASSERT_EQ(result.screens.size(), 2u);
-  EXPECT_NE(result.screens[0].Text().find("Installation fehlgeschlagen"), std::string::npos) << result.screens[0].Text();
-  EXPECT_NE(result.screens[1].Text().find("Installation beendet"), std::string::npos) << result.screens[1].Text();
+  struct Case {
+    const char* name;
+    std::string archive;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"damaged", damaged, "Fehler aufgetreten. Das Programm wurde"},
+      {"too big for the memory", ExeAskingForAllMemory(), "Arbeitsspeicher frei. Das Programm wurde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dosrig::Machine dos;
+    CopyMedium(dos);
+    dos.WriteFile('A', "GRUSS.EXE", c.archive);
+    dos.Keys({Character(13), Character(13), Character('c'), Character('j'), kMarker, Character(' '), kMarker,
+              Character(' '), Character('q')});
+    dos.Line("A:");
+    dos.Program("INSTALL.EXE");
+    dosrig::Result result = dos.Run();
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+    ASSERT_EQ(result.screens.size(), 2u);
+    const std::string box = result.screens[0].Text();
+    EXPECT_NE(box.find("Installation fehlgeschlagen"), std::string::npos) << box;
+    EXPECT_NE(box.find(c.cause), std::string::npos) << box;
+    EXPECT_NE(result.screens[1].Text().find("Installation beendet"), std::string::npos) << result.screens[1].Text();
+  }
 }
 
 // A target diskette that is full: the copy of the archive stops with the I/O error of a full

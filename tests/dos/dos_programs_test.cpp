@@ -142,6 +142,27 @@ TEST(DosPrograms, StartDrawsOnTextOf80By25WhateverTheScreenAndGivesTheUsersBack)
   }
 }
 
+// The user's own text mode with more rows only needs its font back at exit: the installer's
+// exit screen stays, and the rows below it are empty.
+TEST(DosPrograms, InstallLeavesItsExitScreenInTheUsersRows) {
+  dosrig::Machine dos;
+  CopyMedium(dos);
+  dos.Keys({Character(13), Character('q'), kMarker, Character(' ')});
+  dos.Program("R:\\SETMODE.COM 03 12");
+  dos.Line("A:");
+  dos.Program("INSTALL.EXE");
+  dos.Line("PAUSE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0}));
+  ASSERT_EQ(result.screens.size(), 1u);
+  const dosrig::Screen& after = result.screens[0];
+  EXPECT_EQ(after.mode, 3);
+  EXPECT_EQ(after.rows, 50);
+  EXPECT_NE(after.RowText(2).find("Sammeldisk-Installation beendet"), std::string::npos) << after.Text();
+  for (int row = 6; row <= 50; ++row) EXPECT_EQ(after.RowText(row), "") << row << "\n" << after.Text();
+}
+
 // A child that ends in graphics: the program's text mode comes back before it draws again, so
 // its line after the child and the menu show; the prompt is in text mode after Q.
 TEST(DosPrograms, AChildThatEndsInGraphicsGetsTheMenuBackOnText) {

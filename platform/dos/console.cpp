@@ -95,10 +95,13 @@ void LoadFontOfHeight(uint8_t height) {
 
 struct Screens {
   ScreenState user;
-  uint16_t user_cursor;
+  platform::CursorLines user_cursor;
   uint8_t own_mode;
   bool changed;  // the program set its own mode over the user's
+  platform::CursorLines cursor_before_child;
 } screens;
+
+platform::CursorLines CurrentCursorShape() { return platform::BiosCursorShape(platform::BiosVideoMode().page); }
 
 }  // namespace
 
@@ -106,8 +109,7 @@ namespace dos {
 
 void TakeOverScreen() {
   screens.user = ReadScreenState();
-  platform::CursorLines cursor = platform::BiosCursorShape(platform::BiosVideoMode().page);
-  screens.user_cursor = static_cast<uint16_t>((cursor.start << 8) | cursor.end);
+  screens.user_cursor = CurrentCursorShape();
   screens.changed = !IsTextOf80By25(screens.user);
   if (!screens.changed) {
     screens.own_mode = screens.user.mode;
@@ -120,10 +122,14 @@ void TakeOverScreen() {
   SetVideoMode(screens.own_mode);
 }
 
+void KeepCursorForChild() { screens.cursor_before_child = CurrentCursorShape(); }
+
 void TextModeAgain() {
   ScreenState now = ReadScreenState();
   if (now.mode == screens.own_mode && IsTextOf80By25(now)) return;
   SetVideoMode(screens.own_mode);
+  // The mode brings the BIOS's own cursor; the program's may have been hidden.
+  platform::BiosSetCursorShape(screens.cursor_before_child.start, screens.cursor_before_child.end);
 }
 
 void HandBackScreen() {
@@ -135,8 +141,7 @@ void HandBackScreen() {
     if (screens.user.rows != ReadScreenState().rows) LoadFontOfHeight(screens.user.character_height);
   }
   // Also where the program ends before it knew the shape, or with the cursor hidden.
-  platform::BiosSetCursorShape(static_cast<uint8_t>(screens.user_cursor >> 8),
-                               static_cast<uint8_t>(screens.user_cursor));
+  platform::BiosSetCursorShape(screens.user_cursor.start, screens.user_cursor.end);
 }
 
 void ConsoleFromBios() {

@@ -126,6 +126,7 @@ uint16_t DosExecute(TextView program, TextView tail) {
   ExecParameters parameters{0, dos::NearOffset(tail_bytes), data, kFirstFcb, dos_psp_segment, kSecondFcb,
                             dos_psp_segment};
   dos::PlaceBiosCursor();
+  dos::KeepCursorForChild();
   dos_critical_error = 0;
   uint16_t code = dos_execute(name.chars, &parameters);
   if (code != 0 && dos_critical_error != 0) code = dos_critical_error;

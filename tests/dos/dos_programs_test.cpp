@@ -185,6 +185,26 @@ TEST(DosPrograms, AChildThatEndsInGraphicsGetsTheMenuBackOnText) {
   EXPECT_NE(result.screens[1].Text().find("Grafik"), std::string::npos) << result.screens[1].Text();
 }
 
+// An archive that ends in graphics: the installer's box over its list shows on text again, the
+// cursor hidden as the list had it.
+TEST(DosPrograms, AnArchiveThatEndsInGraphicsGetsTheListBackOnText) {
+  dosrig::Machine dos;
+  CopyMedium(dos);
+  dos.WriteFile('A', "GRUSS.EXE", std::string("\xB8\x13\x00\xCD\x10\xB8\x00\x4C\xCD\x21", 10));  // mode 13h, exit 0
+  dos.Keys({Character(13), Character(13), Character('c'), Character('j'), kMarker, Character(' '), Character('q')});
+  dos.Line("A:");
+  dos.Program("INSTALL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+  ASSERT_EQ(result.screens.size(), 1u);
+  const dosrig::Screen& finished = result.screens[0];
+  EXPECT_EQ(finished.mode, 3);
+  EXPECT_EQ(finished.columns, 80);
+  EXPECT_NE(finished.Text().find("Installation beendet"), std::string::npos) << finished.Text();
+  EXPECT_EQ(finished.cursor_start & 0x20, 0x20) << "the cursor shows";
+}
+
 // A run-time error while the menu has the cursor hidden: the prompt gets the cursor back in
 // the shape it had.
 TEST(DosPrograms, ARunTimeErrorGivesTheCursorBack) {

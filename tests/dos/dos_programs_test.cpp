@@ -103,12 +103,14 @@ TEST(DosPrograms, StartDrawsOnTextOf80By25WhateverTheScreenAndGivesTheUsersBack)
     uint8_t mode;
     int columns;
     int rows;
+    uint8_t menu_mode;  // 7 where the user's screen is monochrome
   };
   const Case cases[] = {
-      {"50 rows", "03 12", 3, 80, 50},
-      {"28 rows", "03 11", 3, 80, 28},
-      {"40 columns", "01", 1, 40, 25},
-      {"graphics", "13", 0x13, 40, 25},
+      {"50 rows", "03 12", 3, 80, 50, 3},
+      {"28 rows", "03 11", 3, 80, 28, 3},
+      {"40 columns", "01", 1, 40, 25, 3},
+      {"graphics", "13", 0x13, 40, 25, 3},
+      {"monochrome with 50 rows", "07 12", 7, 80, 50, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +132,7 @@ TEST(DosPrograms, StartDrawsOnTextOf80By25WhateverTheScreenAndGivesTheUsersBack)
     EXPECT_EQ(before.mode, c.mode);
     EXPECT_EQ(before.columns, c.columns);
     EXPECT_EQ(before.rows, c.rows);
-    EXPECT_EQ(menu.mode, 3);
+    EXPECT_EQ(menu.mode, c.menu_mode);
     EXPECT_EQ(menu.columns, 80);
     EXPECT_EQ(menu.rows, 25);
     EXPECT_NE(menu.Text().find("Hallo sagen"), std::string::npos) << menu.Text();

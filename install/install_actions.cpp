@@ -22,6 +22,12 @@ constexpr auto kNotUnpacked2 = Cp437(" Fehler aufgetreten. Das Programm wurde ")
 constexpr auto kNotUnpacked3 = Cp437(" nicht installiert. ");
 constexpr TextView kNotUnpacked[3] = {kNotUnpacked1, kNotUnpacked2, kNotUnpacked3};
 
+// DOS could not start the archive: less memory free than its header asks for.
+constexpr uint16_t kNotEnoughMemory = 8;
+constexpr auto kNoMemory1 = Cp437(" Zum Entpacken des Programms ist nicht genug ");
+constexpr auto kNoMemory2 = Cp437(" Arbeitsspeicher frei. Das Programm wurde ");
+constexpr TextView kNoMemory[3] = {kNoMemory1, kNoMemory2, kNotUnpacked3};
+
 // The copy under way: its source, and the new target beside the old one.
 platform::FileHandle copy_source = 0;
 FileReplacement copy_target;
@@ -159,7 +165,8 @@ void InstallByArchive(uint8_t index) {
   if (unpacked) {
     ChosenDrive[index] = SlotDriveLetter(index);
   } else {
-    ShowNotice(Cp437(" Installation fehlgeschlagen "), kNotUnpacked);
+    bool memory_short = ChildStartError() == kNotEnoughMemory;
+    ShowNotice(Cp437(" Installation fehlgeschlagen "), memory_short ? kNoMemory : kNotUnpacked);
     SetForeground(7);
     SetBackground(0);
   }

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr uint8_t kLongestCommandTail = 126;  // what a DOS command tail holds
+uint16_t child_start_error = 0;
 
 }  // namespace
 
@@ -12,10 +13,13 @@ bool RunChildProgram(TextView program, TextView tail) {
   if (tail.length > kLongestCommandTail) tail.length = kLongestCommandTail;
   platform::HandBackInterruptVectors();
   uint16_t started = platform::DosExecute(program, tail);
+  child_start_error = started;
   uint16_t ended = started == 0 ? platform::DosChildReturnCode() : 0;
   platform::TakeOverInterruptVectors();
   return started == 0 && ended == 0;
 }
+
+uint16_t ChildStartError() { return child_start_error; }
 
 void RunThroughInterpreter(TextView command) {
   Text255 interpreter;

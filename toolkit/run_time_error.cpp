@@ -15,5 +15,7 @@ void RunTimeError(uint16_t code) {
   while (count > 0) platform::ConsoleWrite(digits[--count]);
   platform::ConsoleWrite('.');
   WriteLineEnd();
+  // The report may come while a list screen has the cursor hidden: the prompt gets it back.
+  RestoreCursor();
   platform::Exit(static_cast<uint8_t>(code));
 }

@@ -94,6 +94,9 @@ void Beep(uint16_t hertz, uint16_t milliseconds);
 // waits, and takes the machine back. True when the child started and ended normally with exit
 // code 0, as far as the platform can tell (an interpreter may answer 0 for any command).
 bool RunChildProgram(TextView program, TextView tail);
+// Why the child of the last RunChildProgram did not start: the DOS error code (8 when there
+// was not enough memory for it), 0 when it started.
+uint16_t ChildStartError();
 // Runs a command through the interpreter that COMSPEC names, with the tail " /C " and the command.
 void RunThroughInterpreter(TextView command);
 // The plain look a child gets: the screen cleared to light grey on black, and a white-on-blue

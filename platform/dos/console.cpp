@@ -1,6 +1,8 @@
 // Console, text video memory and the video BIOS. The console writes straight into the video
 // memory of the current mode (B000h in monochrome mode 7, B800h otherwise) and keeps the
-// cursor itself; the BIOS cursor follows before anything else may look at it.
+// cursor itself; the BIOS cursor follows before anything else may look at it. The programs
+// draw on 80 x 25 text only: any other mode, found at start-up or left by a child, is
+// replaced by one before they draw, and the user's comes back at exit.
 #include "platform/dos/dos_console.h"
 #include "platform/dos/dos_calls.h"
 #include "platform/platform.h"
@@ -10,6 +12,9 @@ namespace {
 constexpr uint16_t kColourSegment = 0xB800;
 constexpr uint16_t kMonochromeSegment = 0xB000;
 constexpr uint16_t kBiosVideoMode = 0x49;
+constexpr uint16_t kBiosEquipment = 0x10;
+constexpr uint16_t kBiosLastRow = 0x84;      // EGA and later: rows - 1
+constexpr uint16_t kBiosCharacterHeight = 0x85;
 
 struct Console {
   int16_t column = 1;
@@ -38,9 +43,106 @@ void NextRow() {
   }
 }
 
+// What the screen is in, as the BIOS tells it.
+struct ScreenState {
+  uint8_t mode;
+  uint8_t columns;
+  uint8_t rows;
+  uint8_t character_height;  // 0 where the adapter cannot change it (CGA, MDA)
+};
+
+// An EGA or later answers int 10h AH=12h BL=10h by changing BL; before it, every text mode
+// had 25 rows.
+bool HasEgaBios() {
+  dos::Registers r;
+  r.ax = 0x1200;
+  r.bx = 0x0010;
+  dos::Int10(r);
+  return (r.bx & 0xFF) != 0x10;
+}
+
+ScreenState ReadScreenState() {
+  dos::Registers r;
+  r.ax = 0x0F00;
+  dos::Int10(r);
+  ScreenState state{static_cast<uint8_t>(r.ax & 0x7F), static_cast<uint8_t>(r.ax >> 8), 25, 0};
+  if (HasEgaBios()) {
+    state.rows = static_cast<uint8_t>(dos::FarRead(dos::kBiosDataSegment, kBiosLastRow) + 1);
+    state.character_height = dos::FarRead(dos::kBiosDataSegment, kBiosCharacterHeight);
+  }
+  return state;
+}
+
+bool IsTextOf80By25(const ScreenState& state) {
+  return (state.mode == 2 || state.mode == 3 || state.mode == 7) && state.columns == 80 && state.rows == 25;
+}
+
+void SetVideoMode(uint8_t mode) {
+  dos::Registers r;
+  r.ax = mode;
+  dos::Int10(r);
+}
+
+// The rows of a text mode come from its font: int 10h AX=1111h (8 x 14), 1112h (8 x 8),
+// 1114h (8 x 16), loaded without clearing the screen.
+void LoadFontOfHeight(uint8_t height) {
+  uint16_t function = height == 8 ? 0x1112 : height == 14 ? 0x1111 : height == 16 ? 0x1114 : 0;
+  if (function == 0) return;
+  dos::Registers r;
+  r.ax = function;
+  dos::Int10(r);
+}
+
+struct Screens {
+  ScreenState user;
+  platform::CursorLines user_cursor;
+  uint8_t own_mode;
+  bool changed;  // the program set its own mode over the user's
+  platform::CursorLines cursor_before_child;
+} screens;
+
+platform::CursorLines CurrentCursorShape() { return platform::BiosCursorShape(platform::BiosVideoMode().page); }
+
 }  // namespace
 
 namespace dos {
+
+void TakeOverScreen() {
+  screens.user = ReadScreenState();
+  screens.user_cursor = CurrentCursorShape();
+  screens.changed = !IsTextOf80By25(screens.user);
+  if (!screens.changed) {
+    screens.own_mode = screens.user.mode;
+    return;
+  }
+  // Monochrome: the mode found was one of the monochrome card's, or the equipment word names it.
+  bool monochrome = screens.user.mode == 7 || screens.user.mode == 0x0F ||
+                    (FarRead16(kBiosDataSegment, kBiosEquipment) & 0x30) == 0x30;
+  screens.own_mode = monochrome ? 7 : 3;
+  SetVideoMode(screens.own_mode);
+}
+
+void KeepCursorForChild() { screens.cursor_before_child = CurrentCursorShape(); }
+
+void TextModeAgain() {
+  ScreenState now = ReadScreenState();
+  if (now.mode == screens.own_mode && IsTextOf80By25(now)) return;
+  SetVideoMode(screens.own_mode);
+  // The mode brings the BIOS's own cursor; the program's may have been hidden.
+  platform::BiosSetCursorShape(screens.cursor_before_child.start, screens.cursor_before_child.end);
+}
+
+void HandBackScreen() {
+  if (screens.changed) {
+    // The user's text mode with other rows keeps what the program left on the screen: only
+    // the font changes. Any other mode is set anew.
+    bool same_text_mode = screens.user.mode == screens.own_mode && screens.user.columns == 80;
+    if (!same_text_mode) SetVideoMode(screens.user.mode);
+    if (screens.user.rows != ReadScreenState().rows) LoadFontOfHeight(screens.user.character_height);
+  }
+  // Also where the program ends before it knew the shape, or with the cursor hidden.
+  platform::BiosSetCursorShape(screens.user_cursor.start, screens.user_cursor.end);
+}
 
 void ConsoleFromBios() {
   Registers r;

@@ -2,6 +2,8 @@
 
 uint16_t dos_psp_segment;
 volatile uint16_t dos_critical_error;
+DosFoundVector dos_found_vectors[kDosTakenVectors];
+volatile uint16_t dos_found_vector_count;
 
 namespace dos {
 

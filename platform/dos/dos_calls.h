@@ -9,6 +9,18 @@
 extern "C" uint16_t dos_psp_segment;
 extern "C" volatile uint16_t dos_critical_error;
 
+// The vectors that the program took over, as it found them, in the interrupt table's own form
+// (the vector's place in the table, then offset and segment), and how many of them it holds:
+// the critical-error handler writes them back itself before DOS aborts the program.
+struct DosFoundVector {
+  uint16_t table_offset;
+  uint16_t offset;
+  uint16_t segment;
+};
+inline constexpr uint16_t kDosTakenVectors = 4;
+extern "C" DosFoundVector dos_found_vectors[kDosTakenVectors];
+extern "C" volatile uint16_t dos_found_vector_count;
+
 // The start-up code's routines and interrupt entry points. dos_divide_error is the program's
 // own: the divide-error entry calls it on the program's segments.
 extern "C" {

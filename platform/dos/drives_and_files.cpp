@@ -106,8 +106,11 @@ uint16_t DosCurrentDirectory(uint8_t drive, Text255& path) {
 uint16_t DosChangeDirectory(TextView path) { return NameCall(0x3B00, path); }
 uint16_t DosMakeDirectory(TextView path) { return NameCall(0x3900, path); }
 
+// Private to the program (bit 7 of AL): the printer stays open for the whole run, and a
+// child that inherited it would have one handle fewer.
 uint16_t DosOpen(TextView name, AccessMode mode, FileHandle& handle) {
-  return OpenOrCreate(static_cast<uint16_t>(0x3D00 | static_cast<uint8_t>(mode)), name, handle);
+  constexpr uint8_t kNotInherited = 0x80;
+  return OpenOrCreate(static_cast<uint16_t>(0x3D00 | kNotInherited | static_cast<uint8_t>(mode)), name, handle);
 }
 
 uint16_t DosCreate(TextView name, FileHandle& handle) { return OpenOrCreate(0x3C00, name, handle); }

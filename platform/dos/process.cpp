@@ -17,15 +17,14 @@ Text<127> command_tail;
 struct Vector {
   uint8_t number;
   void (*handler)();
-  uint16_t found_segment;
-  uint16_t found_offset;
 };
-Vector vectors[] = {
-    {0x00, dos_divide_error_entry, 0, 0},
-    {0x1B, dos_break_entry, 0, 0},
-    {0x23, dos_break_entry, 0, 0},
-    {0x24, dos_critical_error_entry, 0, 0},
+constexpr Vector vectors[] = {
+    {0x00, dos_divide_error_entry},
+    {0x1B, dos_break_entry},
+    {0x23, dos_break_entry},
+    {0x24, dos_critical_error_entry},
 };
+constexpr uint16_t kVectorCount = sizeof(vectors) / sizeof(vectors[0]);
 bool vectors_taken = false;
 uint16_t child_return_code = 0;
 void (*divide_error_report)(uint16_t) = nullptr;
@@ -71,6 +70,7 @@ void RunProgram(void (*entry)(), void (*report_run_time_error)(uint16_t)) {
   if (length > 126) length = 126;
   for (uint8_t i = 0; i < length; ++i) command_tail.Append(FarRead(dos_psp_segment, dos::kPspCommandTail + 1u + i));
   divide_error_report = report_run_time_error;
+  TakeOverScreen();
   ConsoleFromBios();
   platform::TakeOverInterruptVectors();
   entry();
@@ -126,6 +126,7 @@ uint16_t DosExecute(TextView program, TextView tail) {
   ExecParameters parameters{0, dos::NearOffset(tail_bytes), data, kFirstFcb, dos_psp_segment, kSecondFcb,
                             dos_psp_segment};
   dos::PlaceBiosCursor();
+  dos::KeepCursorForChild();
   dos_critical_error = 0;
   uint16_t code = dos_execute(name.chars, &parameters);
   if (code != 0 && dos_critical_error != 0) code = dos_critical_error;
@@ -136,6 +137,8 @@ uint16_t DosExecute(TextView program, TextView tail) {
     dos::Int21(r);
     child_return_code = r.ax;
   }
+  // A game may end in graphics, a crashed program anywhere: nothing drawn there would show.
+  dos::TextModeAgain();
   dos::BiosCursorLost();
   return code;
 }
@@ -170,29 +173,34 @@ void BlockCopyOut(MemoryBlock block, uint32_t offset, uint8_t* to, uint16_t coun
 
 void HandBackInterruptVectors() {
   if (!vectors_taken) return;
-  for (const Vector& vector : vectors) dos_set_vector(vector.number, vector.found_segment, vector.found_offset);
+  dos_found_vector_count = 0;
+  for (const DosFoundVector& found : dos_found_vectors)
+    dos_set_vector(static_cast<uint16_t>(found.table_offset / 4), found.segment, found.offset);
   vectors_taken = false;
 }
 
 void TakeOverInterruptVectors() {
   if (vectors_taken) return;
+  static_assert(kDosTakenVectors == kVectorCount);
   uint16_t code_segment = dos::CodeSegment();
-  for (Vector& vector : vectors) {
+  for (uint16_t i = 0; i < kVectorCount; ++i) {
+    const Vector& vector = vectors[i];
     uint16_t segment, offset;
     asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
                  : "=c"(segment), "=b"(offset)
                  : "a"(static_cast<uint16_t>(0x3500 | vector.number))
                  : "memory");
-    vector.found_segment = segment;
-    vector.found_offset = offset;
+    dos_found_vectors[i] = DosFoundVector{static_cast<uint16_t>(vector.number * 4), offset, segment};
     dos_set_vector(vector.number, code_segment, dos::NearOffset(reinterpret_cast<const void*>(vector.handler)));
   }
+  dos_found_vector_count = kVectorCount;
   vectors_taken = true;
 }
 
 void Exit(uint8_t code) {
   HandBackInterruptVectors();
   dos::PlaceBiosCursor();
+  dos::HandBackScreen();
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
   __builtin_unreachable();
 }

@@ -70,20 +70,54 @@ dos_break_entry:
         iret
 
 // Critical error: the error number (DI low byte) is kept as 150 + the number for the call
-// that failed, and DOS is told to fail that call, so the user never sees a prompt.
+// that failed, so the user never sees a prompt. DOS is told to fail that call where it allows
+// that (AH bit 3), else to ignore the error where it allows that (bit 5). Where it allows
+// neither, only abort is left, and DOS then ends the program without its own exit: the vectors
+// that the program holds go back first, straight into the interrupt table, as DOS may not be
+// called in here.
         .globl  dos_critical_error_entry
 dos_critical_error_entry:
         push    %ds
-        push    %ax
-        mov     %cs:data_segment, %ax
-        mov     %ax, %ds
-        mov     %di, %ax
-        xor     %ah, %ah
-        add     $150, %ax
-        mov     %ax, dos_critical_error
-        pop     %ax
+        push    %bx
+        mov     %cs:data_segment, %bx
+        mov     %bx, %ds
+        mov     %di, %bx
+        xor     %bh, %bh
+        add     $150, %bx
+        mov     %bx, dos_critical_error
+        mov     $3, %al                 // fail
+        test    $0x08, %ah
+        jnz     3f
+        xor     %al, %al                // ignore
+        test    $0x20, %ah
+        jnz     3f
+        push    %es
+        push    %si
+        push    %cx
+        push    %dx
+        xor     %bx, %bx
+        mov     %bx, %es
+        mov     $dos_found_vectors, %si
+        mov     dos_found_vector_count, %cx
+        pushf
+        cli
+        jcxz    2f
+1:      mov     (%si), %bx              // the vector's place in the table
+        mov     2(%si), %dx
+        mov     %dx, %es:(%bx)
+        mov     4(%si), %dx
+        mov     %dx, %es:2(%bx)
+        add     $6, %si
+        loop    1b
+        movw    $0, dos_found_vector_count
+2:      popf
+        pop     %dx
+        pop     %cx
+        pop     %si
+        pop     %es
+        mov     $2, %al                 // abort
+3:      pop     %bx
         pop     %ds
-        mov     $3, %al
         iret
 
 // uint16_t dos_set_vector(uint16_t number, uint16_t segment, uint16_t offset)

@@ -94,6 +94,158 @@ TEST(DosPrograms, StartDrawsItsMenuInMonochromeModeToo) {
   EXPECT_NE(result.screens[0].Text().find("Hallo sagen"), std::string::npos) << result.screens[0].Text();
 }
 
+// Any screen but 80 x 25 text at start-up: the menu is drawn on 80 x 25 text all the same,
+// and the prompt gets the user's mode, rows and cursor back.
+TEST(DosPrograms, StartDrawsOnTextOf80By25WhateverTheScreenAndGivesTheUsersBack) {
+  struct Case {
+    const char* name;
+    const char* set_mode;  // SETMODE's arguments
+    uint8_t mode;
+    int columns;
+    int rows;
+    uint8_t menu_mode;  // 7 where the user's screen is monochrome
+  };
+  const Case cases[] = {
+      {"50 rows", "03 12", 3, 80, 50, 3},
+      {"28 rows", "03 11", 3, 80, 28, 3},
+      {"40 columns", "01", 1, 40, 25, 3},
+      {"graphics", "13", 0x13, 40, 25, 3},
+      {"monochrome with 50 rows", "07 12", 7, 80, 50, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dosrig::Machine dos;
+    dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+    dos.WriteFile('C', "SPIELE.DAT", kSpieleMenu);
+    dos.Keys({kMarker, Character(' '), kMarker, Character('q'), kMarker, Character(' ')});
+    dos.Program(std::string("R:\\SETMODE.COM ") + c.set_mode);
+    dos.Line("PAUSE");
+    dos.Program("C:\\START.EXE SPIELE");
+    dos.Line("PAUSE");
+    dosrig::Result result = dos.Run();
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0}));
+    ASSERT_EQ(result.screens.size(), 3u);
+    const dosrig::Screen& before = result.screens[0];
+    const dosrig::Screen& menu = result.screens[1];
+    const dosrig::Screen& after = result.screens[2];
+    EXPECT_EQ(before.mode, c.mode);
+    EXPECT_EQ(before.columns, c.columns);
+    EXPECT_EQ(before.rows, c.rows);
+    EXPECT_EQ(menu.mode, c.menu_mode);
+    EXPECT_EQ(menu.columns, 80);
+    EXPECT_EQ(menu.rows, 25);
+    EXPECT_NE(menu.Text().find("Hallo sagen"), std::string::npos) << menu.Text();
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.columns, before.columns);
+    EXPECT_EQ(after.rows, before.rows);
+    EXPECT_EQ(after.cursor_start, before.cursor_start);
+    EXPECT_EQ(after.cursor_end, before.cursor_end);
+  }
+}
+
+// The user's own text mode with more rows only needs its font back at exit: the installer's
+// exit screen stays, and the rows below it are empty.
+TEST(DosPrograms, InstallLeavesItsExitScreenInTheUsersRows) {
+  dosrig::Machine dos;
+  CopyMedium(dos);
+  dos.Keys({Character(13), Character('q'), kMarker, Character(' ')});
+  dos.Program("R:\\SETMODE.COM 03 12");
+  dos.Line("A:");
+  dos.Program("INSTALL.EXE");
+  dos.Line("PAUSE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0}));
+  ASSERT_EQ(result.screens.size(), 1u);
+  const dosrig::Screen& after = result.screens[0];
+  EXPECT_EQ(after.mode, 3);
+  EXPECT_EQ(after.rows, 50);
+  EXPECT_NE(after.RowText(2).find("Sammeldisk-Installation beendet"), std::string::npos) << after.Text();
+  for (int row = 6; row <= 50; ++row) EXPECT_EQ(after.RowText(row), "") << row << "\n" << after.Text();
+}
+
+// A child that ends in graphics: the program's text mode comes back before it draws again, so
+// its line after the child and the menu show; the prompt is in text mode after Q.
+TEST(DosPrograms, AChildThatEndsInGraphicsGetsTheMenuBackOnText) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "SPIELE.DAT", "Spiele\r\nGrafik\r\nR:\\SETMODE.COM 13\r\nC:\\SPIEL\r\n");
+  dos.WriteFile('C', "SPIEL/LIESMICH.TXT", "");
+  dos.Keys({Character(13), kMarker, Character(' '), kMarker, Character('q'), kMarker, Character(' ')});
+  dos.Program("C:\\START.EXE SPIELE");
+  dos.Line("PAUSE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+  ASSERT_EQ(result.screens.size(), 3u);
+  for (const dosrig::Screen& screen : result.screens) {
+    EXPECT_EQ(screen.mode, 3);
+    EXPECT_EQ(screen.columns, 80);
+  }
+  EXPECT_EQ(result.screens[0].RowText(25), "Bitte eine Taste zum Fortsetzen dr\x81""cken...") << result.screens[0].Text();
+  EXPECT_NE(result.screens[1].Text().find("Grafik"), std::string::npos) << result.screens[1].Text();
+}
+
+// An archive that ends in graphics: the installer's box over its list shows on text again, the
+// cursor hidden as the list had it.
+TEST(DosPrograms, AnArchiveThatEndsInGraphicsGetsTheListBackOnText) {
+  dosrig::Machine dos;
+  CopyMedium(dos);
+  dos.WriteFile('A', "GRUSS.EXE", std::string("\xB8\x13\x00\xCD\x10\xB8\x00\x4C\xCD\x21", 10));  // mode 13h, exit 0
+  dos.Keys({Character(13), Character(13), Character('c'), Character('j'), kMarker, Character(' '), Character('q')});
+  dos.Line("A:");
+  dos.Program("INSTALL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+  ASSERT_EQ(result.screens.size(), 1u);
+  const dosrig::Screen& finished = result.screens[0];
+  EXPECT_EQ(finished.mode, 3);
+  EXPECT_EQ(finished.columns, 80);
+  EXPECT_NE(finished.Text().find("Installation beendet"), std::string::npos) << finished.Text();
+  EXPECT_EQ(finished.cursor_start & 0x20, 0x20) << "the cursor shows";
+}
+
+// A run-time error while the menu has the cursor hidden: the prompt gets the cursor back in
+// the shape it had.
+TEST(DosPrograms, ARunTimeErrorGivesTheCursorBack) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "SPIELE.DAT", "Spiele\r\nNirgends\r\nHALLO\r\nQ:\\SPIEL\r\n");
+  dos.Keys({kMarker, Character(' '), kMarker, Character(13), kMarker, Character(' ')});
+  dos.Line("PAUSE");
+  dos.Program("C:\\START.EXE SPIELE");
+  dos.Line("PAUSE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{15});
+  ASSERT_EQ(result.screens.size(), 3u);
+  const dosrig::Screen& prompt = result.screens[0];
+  const dosrig::Screen& menu = result.screens[1];
+  const dosrig::Screen& after = result.screens[2];
+  EXPECT_EQ(menu.cursor_start & 0x20, 0x20) << "the menu hides the cursor";
+  EXPECT_NE(after.Text().find("Laufzeitfehler 15."), std::string::npos) << after.Text();
+  EXPECT_EQ(after.cursor_start, prompt.cursor_start);
+  EXPECT_EQ(after.cursor_end, prompt.cursor_end);
+}
+
+// START holds the printer open for its whole run; a child that inherited the handle would
+// have one fewer. DOS hands a handle to no child when the open sets bit 7 of AL.
+TEST(DosPrograms, StartOpensThePrinterSoThatNoChildInheritsIt) {
+  dosrig::Machine dos;
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "SPIELE.DAT", kSpieleMenu);
+  dos.Keys({Character('q')});
+  dos.Program("R:\\OPENMODE.COM");
+  dos.Program("C:\\START.EXE SPIELE");
+  dos.Program("R:\\OPENMODE.COM R");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  // Write access (1), not inherited (80h).
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0, 0x81}));
+}
+
 // A divide error in the program gives the run-time error report and its code, and leaves DOS
 // in order: the next program runs.
 TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {
@@ -113,13 +265,36 @@ TEST(DosPrograms, ADivideErrorEndsWithTheRunTimeErrorReport) {
   EXPECT_EQ(screen.find("nach der Division"), std::string::npos) << screen;
 }
 
-TEST(DosPrograms, BreaksAreIgnoredAndACriticalErrorFailsTheCallWithOneHundredFiftyPlusItsNumber) {
+// The critical-error handler answers as DOS allows (fail, else ignore); where DOS allows
+// neither, the abort that DOS then does must not leave a vector of the program behind.
+TEST(DosPrograms, BreaksAreIgnoredAndACriticalErrorIsAnsweredAsDosAllowsAndAnAbortLeavesNoVector) {
+  struct Case {
+    const char* allowed;  // AH of the critical error
+    int answer;           // the exit code: the answer
+  };
+  const Case cases[] = {
+      {"08", 3},  // fail
+      {"38", 3},  // fail, retry, ignore: fail
+      {"20", 0},  // ignore
+      {"30", 0},  // retry, ignore: ignore
+      {"10", 2},  // retry only: abort
+      {"00", 2},  // nothing: abort
+  };
   dosrig::Machine dos;
   dos.WriteFile('C', "HANDLERS.EXE", TestProgramBytes("HANDLERS.EXE"));
-  dos.Program("C:\\HANDLERS.EXE");
+  dos.Program("R:\\VECTORS.COM");
+  dos.Line("COPY C:\\VECTORS.TXT C:\\PROMPT.TXT");
+  std::vector<int> expected = {0};
+  for (const Case& c : cases) {
+    dos.Program(std::string("C:\\HANDLERS.EXE ") + c.allowed);
+    expected.push_back(c.answer);
+  }
+  dos.Program("R:\\VECTORS.COM");
+  expected.push_back(0);
   dosrig::Result result = dos.Run();
   ASSERT_TRUE(result.finished) << result.log;
-  EXPECT_EQ(result.exit_codes, std::vector<int>{152});
+  EXPECT_EQ(result.exit_codes, expected);
+  EXPECT_EQ(dos.ReadFile('C', "VECTORS.TXT"), dos.ReadFile('C', "PROMPT.TXT"));
 }
 
 // A child finds the vectors as they were before the program started; afterwards the program
@@ -185,26 +360,61 @@ TEST(DosPrograms, AnArchiveInItsOwnTargetDirectoryIsRunWhereItLiesAndKept) {
   EXPECT_TRUE(dos.Exists('C', "SAMMEL/GRUSS/GRUSS.BAT"));
 }
 
-// The archive's own exit code comes back through DOS: a damaged archive that ends with an error
-// is reported as not installed.
-TEST(DosPrograms, AnArchiveThatEndsWithAnErrorIsReportedAsFailed) {
-  dosrig::Machine dos;
-  CopyMedium(dos);
+// An EXE file whose header asks for more memory (FFFFh paragraphs beyond its image) than DOS
+// has: the exec fails with error 8.
+std::string ExeAskingForAllMemory() {
+  std::string exe(32, '\0');
+  auto word = [&](size_t at, uint16_t value) {
+    exe[at] = static_cast<char>(value & 0xFF);
+    exe[at + 1] = static_cast<char>(value >> 8);
+  };
+  const std::string code = "\xB8\x00\x4C\xCD\x21";  // mov ax, 4C00h; int 21h
+  word(0x00, 0x5A4D);
+  word(0x02, static_cast<uint16_t>(32 + code.size()));  // bytes in the last page
+  word(0x04, 1);                                        // pages
+  word(0x08, 2);                                        // header paragraphs
+  word(0x0A, 0xFFFF);                                   // least memory beyond the image
+  word(0x0C, 0xFFFF);
+  word(0x10, 0x0100);                                   // SP
+  word(0x18, 0x001C);
+  return exe + code;
+}
+
+// An archive that fails is reported as not installed, in the words of its cause: the archive's
+// own exit code comes back through DOS, and DOS tells when memory was short.
+TEST(DosPrograms, AnArchiveThatFailsIsReportedAsFailedWithItsCause) {
   std::string damaged = MediumBytes("GRUSS.EXE");
   size_t descriptor = damaged.find(std::string("PK\x07\x08", 4));
   ASSERT_NE(descriptor, std::string::npos);
   ASSERT_GT(descriptor, 40u);
   for (size_t i = 8; i < 40; ++i) damaged[descriptor - i] = static_cast<char>(damaged[descriptor - i] ^ 0x5A);
-  dos.WriteFile('A', "GRUSS.EXE", damaged);
-  dos.Keys({Character(13), Character(13), Character('c'), Character('j'), kMarker, Character(' '), kMarker, Character(' '), Character('q')});
-  dos.Line("A:");
-  dos.Program("INSTALL.EXE");
-  dosrig::Result result = dos.Run();
-  ASSERT_TRUE(result.finished) << result.log;
-  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
-  ASSERT_EQ(result.screens.size(), 2u);
-  EXPECT_NE(result.screens[0].Text().find("Installation fehlgeschlagen"), std::string::npos) << result.screens[0].Text();
-  EXPECT_NE(result.screens[1].Text().find("Installation beendet"), std::string::npos) << result.screens[1].Text();
+  struct Case {
+    const char* name;
+    std::string archive;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"damaged", damaged, "Fehler aufgetreten. Das Programm wurde"},
+      {"too big for the memory", ExeAskingForAllMemory(), "Arbeitsspeicher frei. Das Programm wurde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dosrig::Machine dos;
+    CopyMedium(dos);
+    dos.WriteFile('A', "GRUSS.EXE", c.archive);
+    dos.Keys({Character(13), Character(13), Character('c'), Character('j'), kMarker, Character(' '), kMarker,
+              Character(' '), Character('q')});
+    dos.Line("A:");
+    dos.Program("INSTALL.EXE");
+    dosrig::Result result = dos.Run();
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+    ASSERT_EQ(result.screens.size(), 2u);
+    const std::string box = result.screens[0].Text();
+    EXPECT_NE(box.find("Installation fehlgeschlagen"), std::string::npos) << box;
+    EXPECT_NE(box.find(c.cause), std::string::npos) << box;
+    EXPECT_NE(result.screens[1].Text().find("Installation beendet"), std::string::npos) << result.screens[1].Text();
+  }
 }
 
 // A target diskette that is full: the copy of the archive stops with the I/O error of a full

@@ -172,19 +172,22 @@ TEST_F(InstallActions, ArchiveIsCopiedRunInItsDirectoryAndDeleted) {
   EXPECT_EQ(Str(d_directory), "SPIELE\\SCHACH");
 }
 
-// What the layer can see of an archive's end decides whether the program counts as installed.
+// What the layer can see of an archive's end decides whether the program counts as installed;
+// the box that reports a failure says when memory was short.
 TEST_F(InstallActions, ArchiveThatEndsBadlyIsNotRecorded) {
   struct Case {
     const char* name;
     uint16_t start_result;
     uint16_t return_code;
     uint8_t recorded;
+    const char* notice;  // a part of the failure box's text
   };
   const Case cases[] = {
-      {"ended well", 0, 0, 'D'},
-      {"exit code 1", 0, 1, 0},
-      {"ended by a signal", 0, 0x10F, 0},
-      {"could not start", 11, 0, 0},
+      {"ended well", 0, 0, 'D', nullptr},
+      {"exit code 1", 0, 1, 0, "Fehler aufgetreten. Das Programm wurde"},
+      {"ended by a signal", 0, 0x10F, 0, "Fehler aufgetreten. Das Programm wurde"},
+      {"could not start", 11, 0, 0, "Fehler aufgetreten. Das Programm wurde"},
+      {"not enough memory", 8, 0, 0, "Arbeitsspeicher frei. Das Programm wurde"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,11 +205,22 @@ TEST_F(InstallActions, ArchiveThatEndsBadlyIsNotRecorded) {
     headless::Key(13);
     headless::Key(13);
     headless::Keys("dj");
-    if (c.recorded == 0) headless::Key(' ');  // the box that reports the failure
+    if (c.notice != nullptr) {  // the box that reports the failure
+      headless::Marker();
+      headless::Key(' ');
+    }
     headless::Key(' ');
     headless::Keys("q");
     EXPECT_EQ(headless::RunProgram(InstallMain, {}), 0);
     EXPECT_EQ(headless::KeysLeft(), 0u);
+    if (c.notice != nullptr) {
+      ASSERT_EQ(headless::MarkerScreens().size(), 1u);
+      std::string characters;
+      const std::vector<uint8_t>& cells = headless::MarkerScreens()[0].cells;
+      for (size_t i = 0; i < cells.size(); i += 2) characters += static_cast<char>(cells[i]);
+      EXPECT_NE(characters.find(" Installation fehlgeschlagen "), std::string::npos);
+      EXPECT_NE(characters.find(c.notice), std::string::npos) << c.notice;
+    }
     EXPECT_EQ(ChosenDrive[1], c.recorded);
     EXPECT_FALSE(drives.Exists("D/SPIELE/SCHACH.EXE"));
   }

@@ -49,4 +49,19 @@ TEST_F(RunTimeErrorReport, OnTheLastRowTheScreenScrolls) {
   EXPECT_EQ(headless::RowText(25), "");
 }
 
+void ProgramThatFailsWithTheCursorHidden() {
+  platform::BiosSetCursorShape(11, 12);
+  SaveCursorShape();
+  HideCursor();
+  RunTimeError(15);
+}
+
+// The report may come while a list screen hides the cursor; the user gets it back as it was.
+TEST_F(RunTimeErrorReport, GivesBackTheCursorShapeOfTheStart) {
+  EXPECT_EQ(headless::RunProgram(ProgramThatFailsWithTheCursorHidden, {}), 15);
+  EXPECT_FALSE(headless::CursorHidden());
+  EXPECT_EQ(headless::CursorShape().start, 11);
+  EXPECT_EQ(headless::CursorShape().end, 12);
+}
+
 }  // namespace

@@ -5,11 +5,16 @@
 
 namespace zip_directory {
 
+// The DOS program's names are short; the host builds it with room for the host's longest.
+#ifndef SAMMELDISK_ZIP_NAME_BYTES
+#define SAMMELDISK_ZIP_NAME_BYTES 256
+#endif
+
 // Reads size bytes at offset of the archive file; false when it cannot.
 using ReadAtFunction = bool (*)(void* context, uint32_t offset, uint8_t* buffer, uint16_t size);
 
 struct Member {
-  char name[256];  // as stored, '/' between levels, zero-terminated; a directory's ends in '/'
+  char name[SAMMELDISK_ZIP_NAME_BYTES];  // as stored, '/' between levels, zero-terminated; a directory's ends in '/'
   uint16_t name_length;
   bool directory;
   bool stored;  // else deflated
@@ -30,15 +35,23 @@ class Directory {
     next_ = start_;
     index_ = 0;
   }
-  // The next member: false at the end (error null) or when the directory is damaged or the
-  // member is of a kind this program cannot unpack (error says why).
+  // The next member: false at the end (error null) or when the directory is damaged, the
+  // member's local header disagrees with its entry, or the member is of a kind this program
+  // cannot unpack (error says why).
   bool Next(Member& member, const char*& error);
+  // After Next failed: whether it refused a member of a kind this program cannot unpack (its
+  // name is in the member then) rather than damage.
+  bool refused_kind() const { return refused_kind_; }
 
  private:
   ReadAtFunction read_at_;
   void* context_;
   uint32_t start_, end_, next_;
   uint16_t count_, index_;
+  bool refused_kind_;
+
+  bool SameLocalName(uint32_t at, const Member& member);
+  bool HasZip64Field(uint32_t at, uint16_t size);
 };
 
 }  // namespace zip_directory

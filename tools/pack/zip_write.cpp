@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tools/pack/archive_message.h"
+
 namespace zip_write {
 namespace {
 
@@ -23,8 +25,34 @@ void Put32(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+la_ssize_t Append(struct archive*, void* out, const void* data, size_t size) {
+  static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+  return static_cast<la_ssize_t>(size);
+}
+
+bool WriteFileData(struct archive* writer, const Source& source, std::string& error) {
+  int fd = open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    error = "cannot read " + source.path + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    if (archive_write_data(writer, buffer, static_cast<size_t>(got)) != got) {
+      error = std::string("cannot pack ") + source.path + ": " + ArchiveMessage(writer);
+      close(fd);
+      return false;
+    }
+  if (got < 0) error = "cannot read " + source.path + ": " + std::strerror(errno);
+  close(fd);
+  return got == 0;
+}
+
+}  // namespace
+
 // libarchive counts offsets from the start of its own output; behind the unpacking program
-// they must count from the start of the file, as ZIP tools read a self-extracting archive.
+// they must count from the start of the file.
 bool MoveOffsets(std::string& zip, uint64_t by, std::string& error) {
   constexpr size_t kEndRecord = 22;
   if (zip.size() < kEndRecord || Get(zip, zip.size() - kEndRecord, 4) != 0x06054b50) {
@@ -51,32 +79,6 @@ bool MoveOffsets(std::string& zip, uint64_t by, std::string& error) {
   return true;
 }
 
-la_ssize_t Append(struct archive*, void* out, const void* data, size_t size) {
-  static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
-  return static_cast<la_ssize_t>(size);
-}
-
-bool WriteFileData(struct archive* writer, const Source& source, std::string& error) {
-  int fd = open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    error = "cannot read " + source.path + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0)
-    if (archive_write_data(writer, buffer, static_cast<size_t>(got)) != got) {
-      error = std::string("cannot pack ") + source.path + ": " + archive_error_string(writer);
-      close(fd);
-      return false;
-    }
-  if (got < 0) error = "cannot read " + source.path + ": " + std::strerror(errno);
-  close(fd);
-  return got == 0;
-}
-
-}  // namespace
-
 bool BuildZip(const std::vector<Source>& sources, uint64_t prefix_size, std::string& zip, std::string& error) {
   std::unique_ptr<struct archive, decltype(&archive_write_free)> writer(archive_write_new(), archive_write_free);
   zip.clear();
@@ -85,7 +87,7 @@ bool BuildZip(const std::vector<Source>& sources, uint64_t prefix_size, std::str
       archive_write_set_options(writer.get(), "zip:hdrcharset=UTF-8") != ARCHIVE_OK ||
       archive_write_set_bytes_per_block(writer.get(), 0) != ARCHIVE_OK ||
       archive_write_open2(writer.get(), &zip, nullptr, Append, nullptr, nullptr) != ARCHIVE_OK) {
-    error = std::string("cannot start the ZIP archive: ") + archive_error_string(writer.get());
+    error = std::string("cannot start the ZIP archive: ") + ArchiveMessage(writer.get());
     return false;
   }
   std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
@@ -104,13 +106,13 @@ bool BuildZip(const std::vector<Source>& sources, uint64_t prefix_size, std::str
       archive_entry_set_size(entry.get(), info.st_size);
     }
     if (archive_write_header(writer.get(), entry.get()) < ARCHIVE_WARN) {
-      error = "cannot pack " + source.name + ": " + archive_error_string(writer.get());
+      error = "cannot pack " + source.name + ": " + ArchiveMessage(writer.get());
       return false;
     }
     if (!source.directory && !WriteFileData(writer.get(), source, error)) return false;
   }
   if (archive_write_close(writer.get()) != ARCHIVE_OK) {
-    error = std::string("cannot finish the ZIP archive: ") + archive_error_string(writer.get());
+    error = std::string("cannot finish the ZIP archive: ") + ArchiveMessage(writer.get());
     return false;
   }
   return MoveOffsets(zip, prefix_size, error);

@@ -19,4 +19,8 @@ struct Source {
 // prefix_size bytes of unpacking program.
 bool BuildZip(const std::vector<Source>& sources, uint64_t prefix_size, std::string& zip, std::string& error);
 
+// Moves the offsets of a ZIP archive that counts them from its own start behind by bytes of
+// program, as ZIP tools read a self-extracting archive.
+bool MoveOffsets(std::string& zip, uint64_t by, std::string& error);
+
 }  // namespace zip_write

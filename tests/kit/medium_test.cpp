@@ -32,8 +32,8 @@ using kit_test::RunProcess;
 using kit_test::ScratchDirectory;
 using kit_test::WriteFile;
 
-std::string Zip(const std::string& name, const std::string& contents) {
-  return kit_test::MakeZip({{name, AE_IFREG, contents}});
+std::string Archive(const std::string& program, const std::string& name, const std::string& contents) {
+  return kit_test::MakeArchive(program, {{name, AE_IFREG, contents}});
 }
 
 // Programs are told apart by their first bytes: these stand in for a DOS and a host program.
@@ -60,7 +60,7 @@ class MediumTest : public ::testing::Test {
               "ArchiveFile = \"FEHLT.EXE\"\nMenuOnly = 1\n");
     auto built = RunProcess({CATALOG_PROGRAM, "build", scratch / "katalog.ini", medium + "/INSTALL.DAT"});
     ASSERT_EQ(built.exit_code, 0) << built.output;
-    WriteFile(medium + "/GRUSS.EXE", kDosProgram + Zip("GRUSS.BAT", kGreeting));
+    WriteFile(medium + "/GRUSS.EXE", Archive(kDosProgram, "GRUSS.BAT", kGreeting));
     WriteFile(medium + "/NOTIZSET.BAT", "@ECHO OFF\r\nMD %1\r\nCOPY NOTIZ\\NOTIZ.BAT %1\r\n");
     WriteFile(medium + "/NOTIZ/NOTIZ.BAT", "@ECHO OFF\r\n");
     WriteFile(medium + "/SMENUE.EXE", kDosProgram);
@@ -81,7 +81,7 @@ TEST_F(MediumTest, ACompleteMediumPassesAndItsTargetComesFromTheStartMenuProgram
   // The same medium with host programs is a host medium, and fine as one; named a DOS medium,
   // each of its programs is of the wrong kind.
   WriteFile(medium + "/SMENUE.EXE", kHostProgram);
-  WriteFile(medium + "/GRUSS.EXE", kHostProgram + Zip("GRUSS.BAT", kGreeting));
+  WriteFile(medium + "/GRUSS.EXE", Archive(kHostProgram, "GRUSS.BAT", kGreeting));
   WriteFile(medium + "/NOTIZSET.BAT", "#!/bin/sh\n");
   WriteFile(medium + "/NOTIZ/NOTIZ.BAT", "#!/bin/sh\n");
   checked = Medium({"check", medium});
@@ -138,9 +138,9 @@ TEST_F(MediumTest, EachMistakeThatWouldFailAtTheUserIsOneFinding) {
        },
        "GRUSS.EXE: does not pass the archive test: GRUSS.BAT: the archive is damaged"},
       {"an archive whose names DOS cannot hold",
-       [](const std::string& m) { WriteFile(m + "/GRUSS.EXE", kDosProgram + Zip("gruss/langer name.bat", kGreeting)); },
+       [](const std::string& m) { WriteFile(m + "/GRUSS.EXE", Archive(kDosProgram, "gruss/langer name.bat", kGreeting)); },
        "GRUSS.EXE: does not pass the archive test: refusing the member \"gruss/langer name.bat\""},
-      {"an archive for the host", [](const std::string& m) { WriteFile(m + "/GRUSS.EXE", kHostProgram + Zip("GRUSS.BAT", kGreeting)); },
+      {"an archive for the host", [](const std::string& m) { WriteFile(m + "/GRUSS.EXE", Archive(kHostProgram, "GRUSS.BAT", kGreeting)); },
        "GRUSS.EXE: is not a program for DOS, the medium's target"},
       {"a start-menu program for the host", [](const std::string& m) { WriteFile(m + "/SMENUE.EXE", kHostProgram); },
        "SMENUE.EXE: is not a program for DOS"},

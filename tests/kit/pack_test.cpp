@@ -61,14 +61,7 @@ class PackTest : public ::testing::Test {
   kit_test::ProcessResult Pack() { return RunProcess({PACK_PROGRAM, "--target", "host", folder, archive}); }
   kit_test::ProcessResult Unpack(const std::string& answers = "") { return RunProcess({archive}, target, answers); }
 
-  // The unpacking program of a packed empty folder: everything before its ZIP end record.
-  std::string HostStub() {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    EXPECT_EQ(Pack().exit_code, 0);
-    std::string bytes = ReadFile(archive);
-    return bytes.substr(0, bytes.size() - 22);
-  }
+  std::string HostStub() { return ReadFile(HOST_UNPACK_STUB); }
 };
 
 TEST_F(PackTest, WritesAZipArchiveThatUnpacksIntoAnEmptyDirectoryWithTheExecutableBits) {
@@ -194,6 +187,7 @@ TEST_F(PackTest, TheTargetAndTheCommandLineAreChecked) {
   }
   EXPECT_FALSE(fs::exists(archive));
   // Without the DOS toolchain there is no DOS unpacking program to pack with.
+  WriteFile(folder + "/DATEN/LEER/A.TXT", "a");
   auto dos = RunProcess({PACK_PROGRAM, folder + "/DATEN/LEER", archive});
   EXPECT_EQ(dos.exit_code, HAVE_DOS_UNPACKER ? 0 : 1) << dos.output;
   if (!HAVE_DOS_UNPACKER) {
@@ -270,7 +264,7 @@ TEST_F(PackTest, RefusesACraftedArchiveWithUnsafeMembersBeforeWritingAnything) {
   };
   for (const kit_test::ZipMember& evil : cases) {
     SCOPED_TRACE(evil.name);
-    WriteFile(archive, stub + kit_test::MakeZip({good, evil}));
+    WriteFile(archive, kit_test::MakeArchive(stub, {good, evil}));
     chmod(archive.c_str(), 0755);
     auto unpacked = Unpack();
     EXPECT_EQ(unpacked.exit_code, 1);

@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "tools/pack/zip_write.h"
+
 namespace kit_test {
 
 std::string MakeZip(const std::vector<ZipMember>& members) {
@@ -26,6 +28,12 @@ std::string MakeZip(const std::vector<ZipMember>& members) {
   archive_write_close(writer);
   archive_write_free(writer);
   return std::string(buffer.data(), used);
+}
+
+std::string MakeArchive(const std::string& program, const std::vector<ZipMember>& members) {
+  std::string zip = MakeZip(members), error;
+  zip_write::MoveOffsets(zip, program.size(), error);
+  return program + zip;
 }
 
 }  // namespace kit_test

@@ -16,4 +16,7 @@ struct ZipMember {
 // Deflated members, offsets counted from the archive's own start.
 std::string MakeZip(const std::vector<ZipMember>& members);
 
+// A self-extracting archive: program, then the members, offsets counted from the file's start.
+std::string MakeArchive(const std::string& program, const std::vector<ZipMember>& members);
+
 }  // namespace kit_test

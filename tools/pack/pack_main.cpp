@@ -131,6 +131,11 @@ int Pack(const std::string& target_system, const fs::path& folder, const std::st
     std::cerr << program << ": " << error << "\n";
     return 1;
   }
+  // An archive without members is a damaged one to both unpacking programs.
+  if (sources.empty()) {
+    std::cerr << program << ": " << folder.string() << " is empty: there is nothing to pack\n";
+    return 1;
+  }
   const unsigned char* stub = dos ? kDosUnpackStub : kHostUnpackStub;
   size_t stub_size = dos ? kDosUnpackStubSize : kHostUnpackStubSize;
   if (stub_size == 0) {

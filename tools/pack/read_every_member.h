@@ -9,8 +9,9 @@
 
 namespace zip_read {
 
-// Reads every member of the archive in fd, checked against rules, and with test every file's
-// data too, which checks its CRC-32. each, when set, sees each member before its data is read.
+// Reads every member of the archive in fd as its unpacking program would: under DOS rules as
+// the DOS program reads it, under the host's as the host's does; with test every file's data
+// too, which checks its CRC-32. each, when set, sees each member before its data is read.
 // False at the first problem, with error saying why (and whose data is damaged).
 bool ReadEveryMember(int fd, member_names::Rules rules, bool test, const std::function<void(const Member&)>& each,
                      std::string& error);

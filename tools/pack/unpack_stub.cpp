@@ -37,6 +37,20 @@ void CleanUpAndDie(int signal_number) {
   std::raise(signal_number);
 }
 
+// Every signal that ends the program from outside cleans up first; a file too large for the
+// limit and a reader gone become write errors instead.
+void HandleSignals() {
+  struct sigaction cleanup {};
+  cleanup.sa_handler = CleanUpAndDie;
+  const int ending[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+                        SIGPOLL, SIGSTKFLT, SIGPWR};
+  sigemptyset(&cleanup.sa_mask);
+  for (int signal_number : ending) sigaddset(&cleanup.sa_mask, signal_number);
+  for (int signal_number : ending) sigaction(signal_number, &cleanup, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
 // One key from the terminal without Enter, or one character from a pipe; -1 at the end.
 int ReadAnswerCharacter() {
   bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_terminal) == 0;
@@ -135,7 +149,8 @@ int CreateTemporary(int dir, mode_t mode) {
 }
 
 // Unpacks one member below root. Returns false after reporting a failure; damaged tells the
-// caller that the archive itself is broken, so nothing further is unpacked.
+// caller that the archive itself is broken, or the output cannot be written, so nothing
+// further is unpacked.
 bool Unpack(zip_read::Reader& reader, const zip_read::Member& member, int root, bool& damaged) {
   std::vector<std::string> levels = SplitLevels(member.name);
   std::string leaf = levels.back();
@@ -182,16 +197,23 @@ bool Unpack(zip_read::Reader& reader, const zip_read::Member& member, int root, 
   if (close(out) != 0 && ok) ok = false, write_errno = errno;
   damaged = !ok && write_errno == 0;
   bool place = ok && (target.empty() || AskOverwrite(member.name));
+  bool said = true;
   if (place) {
+    // What cannot be announced is not put in place.
     std::printf("  unpacking %s\n", member.name.c_str());
-    std::fflush(stdout);
-    if (renameat(dir, temporary_name, dir, target.empty() ? leaf.c_str() : target.c_str()) != 0)
+    said = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!said)
+      ok = false, write_errno = errno, damaged = true;
+    else if (renameat(dir, temporary_name, dir, target.empty() ? leaf.c_str() : target.c_str()) != 0)
       ok = false, write_errno = errno;
   }
   if (!place || !ok) unlinkat(dir, temporary_name, 0);
   temporary_dir = -1;
   if (!ok) {
-    if (damaged)
+    if (!said)
+      std::fprintf(stderr, "%s is not unpacked: the standard output cannot be written: %s\n", member.name.c_str(),
+                   std::strerror(write_errno));
+    else if (damaged)
       std::fprintf(stderr, "%s: %s\n", member.name.c_str(), error.c_str());
     else
       std::fprintf(stderr, "cannot write %s: %s\n", member.name.c_str(), std::strerror(write_errno));
@@ -209,7 +231,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "This self-extracting archive takes no arguments: run it in the directory to unpack into.\n");
     return 2;
   }
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, CleanUpAndDie);
+  HandleSignals();
 
   int self = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
   if (self < 0 && argc > 0) self = open(argv[0], O_RDONLY | O_CLOEXEC);
@@ -222,8 +244,8 @@ int main(int argc, char** argv) {
   {
     zip_read::Reader reader;
     zip_read::Member member;
-    if (reader.Open(self, error))
-      while (reader.Next(member_names::Rules::kHost, member, error)) {
+    if (reader.Open(self, member_names::Rules::kHost, error))
+      while (reader.Next(member, error)) {
       }
     if (!error.empty()) {
       std::fprintf(stderr, "%s\n", error.c_str());
@@ -237,13 +259,13 @@ int main(int argc, char** argv) {
   }
   zip_read::Reader reader;
   zip_read::Member member;
-  if (!reader.Open(self, error)) {
+  if (!reader.Open(self, member_names::Rules::kHost, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   int failures = 0;
   bool damaged = false;
-  while (!damaged && reader.Next(member_names::Rules::kHost, member, error))
+  while (!damaged && reader.Next(member, error))
     if (!Unpack(reader, member, root, damaged)) ++failures;
   if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
   return failures || !error.empty() ? 1 : 0;

@@ -1,9 +1,11 @@
-// Reads the ZIP archive at the end of a self-extracting archive through libarchive, which
-// checks every member's CRC-32 as its data is read.
+// Reads the ZIP archive at the end of a self-extracting archive as the host's unpacking program
+// does: the whole directory checked first by the same reader as the DOS program's, then the
+// data through libarchive, which checks every member's CRC-32 as its data is read.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/pack/member_names.h"
 
@@ -25,17 +27,21 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  // Reads from fd (which stays open and must be seekable) from its start.
-  bool Open(int fd, std::string& error);
-  // The next member, checked against the rules: false at the end (error empty) or on a
-  // damaged archive or an unsafe member (error says why).
-  bool Next(member_names::Rules rules, Member& member, std::string& error);
+  // Reads from fd (which stays open and must be seekable): the whole directory, each name
+  // checked against the rules, before any member is handed out. False with error saying why.
+  bool Open(int fd, member_names::Rules rules, std::string& error);
+  // The next member, as libarchive finds it in step with the directory: false at the end
+  // (error empty) or when the two disagree (error says why).
+  bool Next(Member& member, std::string& error);
   // The current member's data, chunk by chunk; false when the data is damaged (its CRC-32
-  // does not match, or it cannot be inflated) or the sink refuses a chunk.
+  // does not match, it cannot be inflated, or it is longer or shorter than announced) or the
+  // sink refuses a chunk (error empty then).
   bool ReadData(const std::function<bool(const char*, size_t)>& sink, std::string& error);
 
  private:
   struct archive* archive_ = nullptr;
+  std::vector<Member> members_;  // as the directory lists them
+  size_t next_ = 0;
 };
 
 // The rules a self-extracting archive's names follow, seen from its unpacking program:

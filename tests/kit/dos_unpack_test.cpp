@@ -10,6 +10,7 @@
 #include "tests/kit/child_process.h"
 #include "tests/kit/mtools.h"
 #include "tests/kit/sample_text.h"
+#include "tests/kit/zip_fixture.h"
 #include "tests/support/directory_names.h"
 #include "tools/pack/zip_write.h"
 
@@ -143,6 +144,33 @@ TEST_F(DosUnpackTest, RefusesUnsafeNamesBeforeWritingAnything) {
   for (size_t at = screen.find("refusing the member"); at != std::string::npos; at = screen.find("refusing the member", at + 1))
     ++refusals;
   EXPECT_EQ(refusals, std::size(names)) << screen;
+  EXPECT_EQ(TreeNames(dos.Drive('D')), (std::vector<std::string>{"ZIEL", "ZIEL/.keep"}));
+}
+
+// The archives whose headers disagree, which the checks refuse: the DOS program refuses each
+// too, before it writes anything.
+TEST_F(DosUnpackTest, RefusesEveryArchiveTheChecksRefuse) {
+  fs::remove_all(folder);
+  fs::create_directories(folder + "/DATEN");
+  WriteFile(folder + "/DATEN/EINS.TXT", "eins\r\n");
+  WriteFile(folder + "/OK2.TXT", kit_test::NumberedLines(3000));
+  ASSERT_EQ(RunProcess({PACK_PROGRAM, "--target", "dos", folder, archive}).exit_code, 0);
+  const std::string good = ReadFile(archive);
+  dosrig::Machine dos;
+  dos.WriteFile('D', "ZIEL/.keep", "");
+  dos.Line("D:");
+  dos.Line("CD \\ZIEL");
+  int number = 0;
+  for (const kit_test::ArchiveDamage& damage : kit_test::kArchiveDamages) {
+    std::string bytes = good;
+    damage.apply(bytes);
+    std::string program = "KAPUTT" + std::to_string(++number) + ".EXE";
+    dos.WriteFile('A', program, bytes);
+    dos.Program("A:\\" + program);
+  }
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>(kit_test::kArchiveDamages.size(), 1));
   EXPECT_EQ(TreeNames(dos.Drive('D')), (std::vector<std::string>{"ZIEL", "ZIEL/.keep"}));
 }
 

@@ -158,6 +158,44 @@ TEST_F(MediumTest, EachMistakeThatWouldFailAtTheUserIsOneFinding) {
   }
 }
 
+// The check reads a DOS archive as the DOS unpacking program does: an archive that program
+// refuses fails the check.
+TEST_F(MediumTest, AnArchiveItsUnpackingProgramRefusesFailsTheCheck) {
+  if (!HAVE_DOS_UNPACKER) GTEST_SKIP() << "pack was built without the DOS unpacking program";
+  std::string folder = scratch / "gruss";
+  fs::create_directories(folder + "/DATEN");
+  WriteFile(folder + "/OK2.TXT", kGreeting);
+  WriteFile(folder + "/DATEN/EINS.TXT", kGreeting);
+  auto packed = RunProcess({PACK_PROGRAM, "--target", "dos", folder, medium + "/GRUSS.EXE"});
+  ASSERT_EQ(packed.exit_code, 0) << packed.output;
+  ASSERT_EQ(Medium({"check", medium}).exit_code, 0);
+  const std::string good = ReadFile(medium + "/GRUSS.EXE");
+  for (const kit_test::ArchiveDamage& damage : kit_test::kArchiveDamages) {
+    SCOPED_TRACE(damage.what);
+    std::string bytes = good;
+    damage.apply(bytes);
+    WriteFile(medium + "/GRUSS.EXE", bytes);
+    auto checked = Medium({"check", medium});
+    EXPECT_EQ(checked.exit_code, 1) << checked.output;
+    EXPECT_NE(checked.output.find("GRUSS.EXE: does not pass the archive test: "), std::string::npos) << checked.output;
+  }
+}
+
+// libarchive sets no message for encryption flags in a local header that the directory lacks.
+TEST_F(MediumTest, AHostArchiveLibarchiveGivesNoReasonForIsAFinding) {
+  WriteFile(medium + "/SMENUE.EXE", kHostProgram);
+  WriteFile(medium + "/NOTIZSET.BAT", "#!/bin/sh\n");
+  WriteFile(medium + "/NOTIZ/NOTIZ.BAT", "#!/bin/sh\n");
+  std::string bytes = Archive(kHostProgram, "GRUSS.BAT", kGreeting);
+  kit_test::PutLittle(bytes, kit_test::ZipLayout::Local(bytes, kit_test::ZipLayout(bytes).entries[0]) + 6, 0x2049, 2);
+  WriteFile(medium + "/GRUSS.EXE", bytes);
+  auto checked = Medium({"check", medium});
+  EXPECT_EQ(checked.exit_code, 1) << checked.output;
+  EXPECT_NE(checked.output.find("GRUSS.EXE: does not pass the archive test: the archive is damaged: libarchive gives no reason"),
+            std::string::npos)
+      << checked.output;
+}
+
 TEST_F(MediumTest, AnImageIsADisketteOfTheMediumLabelledWithTheTitle) {
   std::string image = scratch / "DISK.IMG";
   auto made = Medium({"image", medium, image});

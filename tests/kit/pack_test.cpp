@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -34,6 +35,9 @@ using kit_test::ReadFile;
 using kit_test::RunProcess;
 using kit_test::ScratchDirectory;
 using kit_test::WriteFile;
+using kit_test::GetLittle;
+using kit_test::PutLittle;
+using kit_test::ZipLayout;
 using test_support::DirectoryNames;
 
 mode_t Mode(const std::string& path) {
@@ -62,6 +66,36 @@ class PackTest : public ::testing::Test {
   kit_test::ProcessResult Unpack(const std::string& answers = "") { return RunProcess({archive}, target, answers); }
 
   std::string HostStub() { return ReadFile(HOST_UNPACK_STUB); }
+
+  // Runs the archive in target with an output file size limit, or with its standard output a
+  // pipe nobody reads; standard error is returned.
+  kit_test::ProcessResult UnpackLimited(rlim_t file_bytes, bool output_unread) {
+    int output[2], errors[2];
+    kit_test::ProcessResult result;
+    if (pipe(output) != 0 || pipe(errors) != 0) return result;
+    pid_t pid = fork();
+    if (pid == 0) {
+      rlimit limit{file_bytes, file_bytes};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0), dup2(output[1], 1), dup2(errors[1], 2);
+      close(output[0]), close(errors[0]);
+      if (chdir(target.c_str()) != 0) _exit(126);
+      execl(archive.c_str(), archive.c_str(), nullptr);
+      _exit(127);
+    }
+    close(output[1]), close(errors[1]);
+    if (output_unread) close(output[0]);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(errors[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(got));
+    if (!output_unread) close(output[0]);
+    close(errors[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
 };
 
 TEST_F(PackTest, WritesAZipArchiveThatUnpacksIntoAnEmptyDirectoryWithTheExecutableBits) {
@@ -276,6 +310,90 @@ TEST_F(PackTest, RefusesACraftedArchiveWithUnsafeMembersBeforeWritingAnything) {
   }
 }
 
+// libarchive sets no message for some failures (here encryption flags in a local header that
+// the directory does not have): a reason of its own, never a crash.
+TEST_F(PackTest, AFailureLibarchiveGivesNoReasonForEndsWithAMessage) {
+  std::string bytes = kit_test::MakeArchive(HostStub(), {{"A.TXT", AE_IFREG, "eins\n"}});
+  PutLittle(bytes, ZipLayout::Local(bytes, ZipLayout(bytes).entries[0]) + 6, 0x2049, 2);
+  WriteFile(archive, bytes);
+  chmod(archive.c_str(), 0755);
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{PACK_PROGRAM, "--list", archive},
+                                               {PACK_PROGRAM, "--test", archive}, {archive}}) {
+    SCOPED_TRACE(argv.size() > 1 ? argv[1] : "unpacking");
+    auto run = RunProcess(argv, target);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("libarchive gives no reason"), std::string::npos) << run.output;
+  }
+  EXPECT_TRUE(fs::is_empty(target));
+}
+
+// Archives that pass one reader and not another: every check gives the verdict of the program
+// that unpacks the archive, and the host's unpacking program writes nothing.
+TEST_F(PackTest, EveryReaderRefusesAnArchiveWhoseHeadersDisagree) {
+  fs::remove_all(folder);
+  fs::create_directories(folder + "/DATEN");
+  WriteFile(folder + "/DATEN/EINS.TXT", "eins\r\n");
+  WriteFile(folder + "/OK2.TXT", kit_test::NumberedLines(3000));
+  for (const char* system : {"dos", "host"}) {
+    if (std::string(system) == "dos" && !HAVE_DOS_UNPACKER) continue;
+    ASSERT_EQ(RunProcess({PACK_PROGRAM, "--target", system, folder, archive}).exit_code, 0);
+    const std::string good = ReadFile(archive);
+    for (const kit_test::ArchiveDamage& damage : kit_test::kArchiveDamages) {
+      SCOPED_TRACE(std::string(system) + ": " + damage.what);
+      std::string bytes = good;
+      damage.apply(bytes);
+      WriteFile(archive, bytes);
+      auto tested = RunProcess({PACK_PROGRAM, "--test", archive});
+      EXPECT_EQ(tested.exit_code, 1) << tested.output;
+      EXPECT_NE(tested.output.find(archive + ": "), std::string::npos) << tested.output;
+      if (std::string(system) == "host") {
+        auto unpacked = Unpack();
+        EXPECT_EQ(unpacked.exit_code, 1) << unpacked.output;
+        EXPECT_TRUE(fs::is_empty(target));
+      }
+    }
+  }
+}
+
+// A member that inflates far beyond the size it announces is stopped at that size, before the
+// disk (here a file size limit of 1 MB) fills.
+TEST_F(PackTest, AMemberLongerThanItAnnouncesIsStoppedAtItsSize) {
+  std::string bytes = kit_test::MakeArchive(HostStub(), {{"BOMBE.DAT", AE_IFREG, std::string(4 << 20, '\0')}});
+  size_t entry = ZipLayout(bytes).entries[0];
+  PutLittle(bytes, entry + 24, 1000, 4);
+  PutLittle(bytes, ZipLayout::Local(bytes, entry) + 22, 1000, 4);
+  WriteFile(archive, bytes);
+  chmod(archive.c_str(), 0755);
+  auto unpacked = UnpackLimited(1 << 20, false);
+  EXPECT_EQ(unpacked.exit_code, 1) << unpacked.output;
+  EXPECT_NE(unpacked.output.find("BOMBE.DAT: the archive is damaged: more data than the archive announces"),
+            std::string::npos)
+      << unpacked.output;
+  EXPECT_TRUE(fs::is_empty(target));
+  auto tested = RunProcess({PACK_PROGRAM, "--test", archive});
+  EXPECT_EQ(tested.exit_code, 1) << tested.output;
+}
+
+// A file size limit and a reader that went away are write errors: a message, exit 1, and no
+// file, finished or temporary.
+TEST_F(PackTest, AFileSizeLimitOrAClosedOutputIsAWriteError) {
+  WriteFile(folder + "/GROSS.DAT", kit_test::NumberedLines(4 << 20));
+  ASSERT_EQ(Pack().exit_code, 0);
+  auto limited = UnpackLimited(1 << 20, false);
+  EXPECT_EQ(limited.exit_code, 1) << limited.output;
+  EXPECT_NE(limited.output.find("cannot write GROSS.DAT: File too large"), std::string::npos) << limited.output;
+  EXPECT_FALSE(fs::exists(target + "/GROSS.DAT"));
+
+  fs::remove_all(target);
+  fs::create_directories(target);
+  auto unread = UnpackLimited(RLIM_INFINITY, true);
+  EXPECT_EQ(unread.exit_code, 1) << unread.output;
+  EXPECT_NE(unread.output.find("the standard output cannot be written"), std::string::npos) << unread.output;
+  std::vector<std::string> left = test_support::TreeNames(target);
+  for (const std::string& name : left) EXPECT_EQ(name.find(".unpack-"), std::string::npos) << name;
+  EXPECT_EQ(left, (std::vector<std::string>{"DATEN"})) << "nothing unpacked that could not be announced";
+}
+
 TEST(MemberNames, OnlyNamesThatStayInsideAndThatTheTargetCanHoldAreSafe) {
   struct Case {
     const char* name;
@@ -385,7 +503,8 @@ TEST_F(PackTest, AnArchiveOnABlockDeviceIsWrittenIntoIt) {
 // it removes it, then ends by the signal.
 TEST_F(PackTest, AnUnpackerStoppedByASignalLeavesOnlyTheOldFile) {
   ASSERT_EQ(Pack().exit_code, 0);
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal_number :
+       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU}) {
     SCOPED_TRACE(strsignal(signal_number));
     fs::remove_all(target);
     fs::create_directories(target);

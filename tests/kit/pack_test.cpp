@@ -210,6 +210,7 @@ TEST_F(PackTest, TheTargetAndTheCommandLineAreChecked) {
       {{"--target", "os2", folder, archive}, 2, "dos or host"},
       {{"--target", "host", folder}, 2, "Usage"},
       {{"--list"}, 2, "Usage"},
+      {{"--target", "host", folder + "/DATEN/LEER", archive}, 1, "is empty: there is nothing to pack"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -82,7 +82,7 @@ bool ReadAsDos(int fd, bool test, const std::function<void(const Member&)>& each
   const char* why;
   while (directory.Next(*member, why)) {
     if (member->name_length >= kDosNameBytes) {
-      why = "its ZIP directory is damaged";
+      why = zip_directory::kDamaged;
       break;
     }
     std::string name(member->name, LengthWithoutSlash(*member));

@@ -22,7 +22,7 @@ const char* Directory::Open(ReadAtFunction read_at, void* context, uint32_t file
   // The end record closes the file, after a comment of at most this program's own few bytes.
   uint8_t tail[512];
   uint16_t size = file_size < sizeof tail ? static_cast<uint16_t>(file_size) : sizeof tail;
-  if (size < kEndBytes || !read_at_(context_, file_size - size, tail, size)) return "it holds no ZIP archive";
+  if (size < kEndBytes || !read_at_(context_, file_size - size, tail, size)) return kNoArchive;
   for (uint16_t at = static_cast<uint16_t>(size - kEndBytes) + 1; at-- > 0;) {
     if (Get(tail + at, 4) != kEndSignature || at + kEndBytes + Get(tail + at + 20, 2) != size) continue;
     if (Get(tail + at + 4, 2) != 0 || Get(tail + at + 6, 2) != 0) return "it is an archive of several volumes";
@@ -30,12 +30,12 @@ const char* Directory::Open(ReadAtFunction read_at, void* context, uint32_t file
     uint32_t directory_size = Get(tail + at + 12, 4);
     start_ = Get(tail + at + 16, 4);
     end_ = file_size - size + at;
-    if (start_ > end_ || end_ - start_ != directory_size) return "its ZIP directory is damaged";
+    if (start_ > end_ || end_ - start_ != directory_size) return kDamaged;
     if (count_ == 0) return "its ZIP directory lists no members";
     Rewind();
     return nullptr;
   }
-  return "it holds no ZIP archive";
+  return kNoArchive;
 }
 
 bool Directory::SameLocalName(uint32_t at, const Member& member) {
@@ -65,11 +65,11 @@ bool Directory::Next(Member& member, const char*& error) {
   error = nullptr;
   refused_kind_ = false;
   if (index_ == count_) {
-    if (next_ != end_) error = "its ZIP directory is damaged";
+    if (next_ != end_) error = kDamaged;
     return false;
   }
   uint8_t entry[kEntryBytes];
-  error = "its ZIP directory is damaged";
+  error = kDamaged;
   if (end_ - next_ < kEntryBytes || !read_at_(context_, next_, entry, kEntryBytes) ||
       Get(entry, 4) != kEntrySignature)
     return false;

@@ -10,6 +10,10 @@ namespace zip_directory {
 #define SAMMELDISK_ZIP_NAME_BYTES 256
 #endif
 
+// The two reasons a reader on the host words its own way.
+inline constexpr char kNoArchive[] = "it holds no ZIP archive";
+inline constexpr char kDamaged[] = "its ZIP directory is damaged";
+
 // Reads size bytes at offset of the archive file; false when it cannot.
 using ReadAtFunction = bool (*)(void* context, uint32_t offset, uint8_t* buffer, uint16_t size);
 

@@ -16,7 +16,11 @@ bool ReadAt(void* context, uint32_t offset, uint8_t* buffer, uint16_t size) {
   return pread(fd, buffer, size, offset) == size;
 }
 
-std::string Damaged(const char* why) { return std::string("the archive is damaged: ") + why; }
+std::string Damaged(const char* why) {
+  if (why == zip_directory::kNoArchive) return "the archive is damaged or is no ZIP archive";
+  if (why == zip_directory::kDamaged) return "the archive's ZIP directory is damaged";
+  return std::string("the archive is damaged: ") + why;
+}
 
 }  // namespace
 

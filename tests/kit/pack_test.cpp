@@ -356,6 +356,21 @@ TEST_F(PackTest, EveryReaderRefusesAnArchiveWhoseHeadersDisagree) {
   }
 }
 
+// The DOS program builds each path in 128 bytes: a deeper name, though every level is 8.3,
+// fails there and so fails the test.
+TEST_F(PackTest, ADosArchiveWithANameTooLongForDosFailsTheTest) {
+  if (!HAVE_DOS_UNPACKER) GTEST_SKIP() << "pack was built without the DOS unpacking program";
+  fs::remove_all(folder);
+  std::string deep = folder;
+  for (int level = 0; level < 15; ++level) deep += "/EBENE" + std::to_string(10 + level);
+  fs::create_directories(deep);
+  WriteFile(deep + "/TIEF.TXT", "tief\r\n");
+  ASSERT_EQ(RunProcess({PACK_PROGRAM, "--target", "dos", folder, archive}).exit_code, 0);
+  auto tested = RunProcess({PACK_PROGRAM, "--test", archive});
+  EXPECT_EQ(tested.exit_code, 1) << tested.output;
+  EXPECT_NE(tested.output.find("a name in the archive is too long for DOS"), std::string::npos) << tested.output;
+}
+
 // A member that inflates far beyond the size it announces is stopped at that size, before the
 // disk (here a file size limit of 1 MB) fills.
 TEST_F(PackTest, AMemberLongerThanItAnnouncesIsStoppedAtItsSize) {

@@ -1,11 +1,16 @@
 #include "platform/dos/dos_calls.h"
 
+#include <stddef.h>
+
 uint16_t dos_psp_segment;
 volatile uint16_t dos_critical_error;
 DosFoundVector dos_found_vectors[kDosTakenVectors];
 volatile uint16_t dos_found_vector_count;
 
 namespace dos {
+
+// dos_interrupt reads and writes the block by these offsets.
+static_assert(offsetof(Registers, ax) == 0 && offsetof(Registers, di) == 10 && offsetof(Registers, es) == 12);
 
 uint16_t DosCall(Registers& r) {
   dos_critical_error = 0;

@@ -35,29 +35,48 @@ void dos_divide_error();
 
 namespace dos {
 
+// The registers an interrupt takes and gives back. es 0 stands for the data segment, which
+// every call that takes no ES gets.
 struct Registers {
-  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, es = 0;
 };
 
+}  // namespace dos
+
+// The software interrupt number with the block's registers, which get what it leaves; returns
+// its FLAGS. Every 32-bit register, DS, ES, FS and GS come back as they were, whatever the
+// interrupt did to them: DOS, the BIOS and resident programs promise nothing about the upper
+// halves, where the compiler keeps addresses. EAX, ECX and EDX are the caller's to lose.
+extern "C" uint16_t dos_interrupt(uint16_t number, dos::Registers* registers);
+
+namespace dos {
+
+constexpr uint16_t kCarryFlag = 0x0001;
+
 // int 21h; true when DOS reports an error (carry set).
-inline bool Int21(Registers& r) {
-  bool carry;
-  asm volatile("int $0x21"
-               : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
-               :
-               : "memory");
-  return carry;
-}
+inline bool Int21(Registers& r) { return (dos_interrupt(0x21, &r) & kCarryFlag) != 0; }
 
 // int 21h with the DOS error code as result: 0, the code in AX, or 150 + the critical-error
 // number when the call failed through the critical-error handler.
 uint16_t DosCall(Registers& r);
 
-inline void Int10(Registers& r) {
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"  // old BIOSes lose BP on scrolling
-               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
-               :
-               : "memory", "cc");
+inline void Int10(Registers& r) { dos_interrupt(0x10, &r); }
+
+// The vector of an interrupt as int 21h AH=35h finds it.
+inline void GetVector(uint8_t number, uint16_t& segment, uint16_t& offset) {
+  Registers r;
+  r.ax = static_cast<uint16_t>(0x3500 | number);
+  Int21(r);
+  segment = r.es;
+  offset = r.bx;
+}
+
+// Ends the program through int 21h AH=4Ch.
+[[noreturn]] inline void Terminate(uint8_t code) {
+  Registers r;
+  r.ax = static_cast<uint16_t>(0x4C00 | code);
+  Int21(r);
+  __builtin_unreachable();
 }
 
 inline uint8_t FarRead(uint16_t segment, uint32_t offset) {

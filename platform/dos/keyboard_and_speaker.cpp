@@ -31,8 +31,9 @@ uint8_t KeyRead() {
     return pending_scan_code;
   }
   dos::PlaceBiosCursor();
-  uint16_t key;
-  asm volatile("int $0x16" : "=a"(key) : "a"(uint16_t{0}) : "memory", "cc");
+  dos::Registers r;  // AH=00h: wait for a key
+  dos_interrupt(0x16, &r);
+  uint16_t key = r.ax;
   uint8_t ch = static_cast<uint8_t>(key & 0xFF);
   uint8_t scan = static_cast<uint8_t>(key >> 8);
   // An extended key; E0h with scan code 0 is the character itself, typed with Alt.
@@ -59,10 +60,11 @@ void Delay(uint16_t milliseconds) {
   if (milliseconds == 0) return;
   dos::PlaceBiosCursor();
   uint32_t microseconds = uint32_t{milliseconds} * 1000;
-  bool carry;
-  uint16_t ax = 0x8600, cx = static_cast<uint16_t>(microseconds >> 16), dx = static_cast<uint16_t>(microseconds);
-  asm volatile("int $0x15" : "=@ccc"(carry), "+a"(ax), "+c"(cx), "+d"(dx) : : "memory");
-  if (!carry) return;
+  dos::Registers r;
+  r.ax = 0x8600;
+  r.cx = static_cast<uint16_t>(microseconds >> 16);
+  r.dx = static_cast<uint16_t>(microseconds);
+  if ((dos_interrupt(0x15, &r) & dos::kCarryFlag) == 0) return;
   // No wait service: count timer ticks of 55 ms, at least one.
   uint16_t ticks = static_cast<uint16_t>((milliseconds + 54) / 55);
   uint16_t start = TicksNow();

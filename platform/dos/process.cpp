@@ -155,12 +155,10 @@ uint16_t DosAllocate(uint16_t paragraphs, MemoryBlock& block) {
 }
 
 uint16_t DosFree(MemoryBlock block) {
-  uint16_t code;
-  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es\n\tjc 1f\n\txorw %%ax, %%ax\n1:"
-               : "=a"(code)
-               : "r"(block), "a"(uint16_t{0x4900})
-               : "memory", "cc");
-  return code;
+  dos::Registers r;
+  r.ax = 0x4900;
+  r.es = block;
+  return dos::Int21(r) ? r.ax : 0;
 }
 
 void BlockCopyIn(MemoryBlock block, uint32_t offset, const uint8_t* from, uint16_t count) {
@@ -186,10 +184,7 @@ void TakeOverInterruptVectors() {
   for (uint16_t i = 0; i < kVectorCount; ++i) {
     const Vector& vector = vectors[i];
     uint16_t segment, offset;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
-                 : "=c"(segment), "=b"(offset)
-                 : "a"(static_cast<uint16_t>(0x3500 | vector.number))
-                 : "memory");
+    dos::GetVector(vector.number, segment, offset);
     dos_found_vectors[i] = DosFoundVector{static_cast<uint16_t>(vector.number * 4), offset, segment};
     dos_set_vector(vector.number, code_segment, dos::NearOffset(reinterpret_cast<const void*>(vector.handler)));
   }
@@ -201,8 +196,7 @@ void Exit(uint8_t code) {
   HandBackInterruptVectors();
   dos::PlaceBiosCursor();
   dos::HandBackScreen();
-  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
-  __builtin_unreachable();
+  dos::Terminate(code);
 }
 
 }  // namespace platform

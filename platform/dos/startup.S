@@ -123,13 +123,80 @@ dos_critical_error_entry:
 // uint16_t dos_set_vector(uint16_t number, uint16_t segment, uint16_t offset)
         .globl  dos_set_vector
 dos_set_vector:
+        pushl   %ebp                    // the caller's, whatever DOS does to them
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
         push    %ds
         mov     %dx, %ds
         mov     %cx, %dx
         mov     $0x25, %ah
         int     $0x21
         pop     %ds
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
         xorl    %eax, %eax
+        retl
+
+// uint16_t dos_interrupt(uint16_t number, dos::Registers* registers): AX, BX, CX, DX, SI, DI
+// and ES (0: the data segment) from the block, at offsets 0 to 12, and back into it. The INT
+// instruction's number is written into it, once per number in a row; the jump after the
+// write makes a 386 fetch the instruction anew.
+        .globl  dos_interrupt
+dos_interrupt:
+        cmpb    %al, %cs:.Linterrupt_number
+        je      1f
+        movb    %al, %cs:.Linterrupt_number
+        jmp     1f
+1:      pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        push    %ds
+        push    %es
+        push    %fs
+        push    %gs
+        push    %dx                     // the block
+        mov     %dx, %bp
+        mov     12(%bp), %ax
+        test    %ax, %ax
+        jz      2f
+        mov     %ax, %es
+2:      mov     0(%bp), %ax
+        mov     2(%bp), %bx
+        mov     4(%bp), %cx
+        mov     6(%bp), %dx
+        mov     8(%bp), %si
+        mov     10(%bp), %di
+        .byte   0xCD                    // INT
+.Linterrupt_number:
+        .byte   0x21
+        pushf
+        push    %es
+        push    %bp
+        mov     %sp, %bp
+        mov     6(%bp), %bp             // the block, through SS: DS may be the interrupt's
+        mov     %ax, %ss:0(%bp)
+        mov     %bx, %ss:2(%bp)
+        mov     %cx, %ss:4(%bp)
+        mov     %dx, %ss:6(%bp)
+        mov     %si, %ss:8(%bp)
+        mov     %di, %ss:10(%bp)
+        pop     %ax                     // BP, not handed back
+        pop     %ss:12(%bp)
+        pop     %ax                     // FLAGS
+        pop     %dx
+        pop     %gs
+        pop     %fs
+        pop     %es
+        pop     %ds
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        movzwl  %ax, %eax
         retl
 
 // uint16_t dos_execute(const char* program, void* parameter_block): int 21h AX=4B00h.

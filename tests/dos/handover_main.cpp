@@ -1,6 +1,7 @@
 // A DOS program of the tests: it writes the interrupt vectors that it holds to C:\OURS.TXT,
 // runs R:\VECTORS.COM as a child (which writes the ones it finds to C:\VECTORS.TXT) and then
 // writes its vectors again to C:\AFTER.TXT.
+#include "platform/dos/dos_calls.h"
 #include "platform/dos/dos_platform.h"
 #include "platform/platform.h"
 #include "toolkit/toolkit.h"
@@ -19,10 +20,7 @@ void WriteVectors(TextView file) {
   Text255 text;
   for (uint8_t number : kNumbers) {
     uint16_t segment, offset;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
-                 : "=c"(segment), "=b"(offset)
-                 : "a"(static_cast<uint16_t>(0x3500 | number))
-                 : "memory");
+    dos::GetVector(number, segment, offset);
     AppendHex(text, segment);
     text.Append(':');
     AppendHex(text, offset);

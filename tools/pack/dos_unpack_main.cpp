@@ -37,8 +37,7 @@ void Write(uint16_t handle, const char* text, uint16_t length) {
 void Say(const char* text) { Write(1, text, Length(text)); }
 
 [[noreturn]] void Exit(uint8_t code) {
-  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
-  __builtin_unreachable();
+  dos::Terminate(code);
 }
 
 [[noreturn]] void Fail(const char* name, const char* reason) {

@@ -1,6 +1,7 @@
 #include "tests/dos/dosbox_rig.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 
 namespace dosrig {
@@ -102,7 +103,10 @@ Machine::Machine() {
   for (const auto& entry : fs::directory_iterator(DOS_RIG_PROGRAMS))
     if (entry.path().extension() == ".COM" || entry.path().extension() == ".EXE")
       fs::copy_file(entry.path(), Drive('R') / entry.path().filename());
+  if (const char* choice = std::getenv("DOS_RIG_TRASH")) trash_ = std::string(choice) == "ALL" ? "" : choice;
 }
+
+void Machine::Trash(const std::string& choice) { trash_ = choice; }
 
 fs::path Machine::Drive(char letter) const {
   return fs::path(root_.path()) / std::string(1, static_cast<char>(std::toupper(letter)));
@@ -138,6 +142,7 @@ Result Machine::Run(std::chrono::milliseconds limit) {
   for (uint16_t word : keys_) keys += {static_cast<char>(word & 0xFF), static_cast<char>(word >> 8)};
   WriteFile('R', "KEYS.BIN", keys);
   std::vector<std::string> batch = {"@ECHO OFF", "LH R:\\KEYFEED.COM R:\\KEYS.BIN R:\\DUMPS.BIN"};
+  if (trash_) batch.push_back("LH R:\\TRASHREG.COM " + *trash_);
   batch.insert(batch.end(), lines_.begin(), lines_.end());
   WriteFile('R', "RUN.BAT", Crlf(batch));
 

@@ -10,12 +10,16 @@
 //   result.screens[0].Char(1, 1);
 //
 // The feeder (KEYFEED.COM) is loaded high so that the programs find the conventional memory of
-// DOSBox's default machine.
+// DOSBox's default machine. With DOS_RIG_TRASH in the environment, every machine also loads the
+// register trasher (TRASHREG.COM) in front of the programs, with that variable's value as its
+// command line (ALL: every register after every interrupt it knows): the same tests then run against a BIOS and resident programs that change the
+// upper halves of the 32-bit registers.
 #pragma once
 #include <stdint.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +89,10 @@ class Machine {
   // Appends a batch line that runs a program; its exit code comes back in the result.
   void Program(const std::string& command_line);
 
+  // Loads the register trasher with this command line ("" trashes every register after every
+  // interrupt it knows), instead of what DOS_RIG_TRASH says.
+  void Trash(const std::string& choice);
+
   Result Run(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
  private:
@@ -92,6 +100,7 @@ class Machine {
   std::vector<uint16_t> keys_;
   std::vector<std::string> lines_;
   int programs_ = 0;
+  std::optional<std::string> trash_;
 };
 
 // The file at relative below base, its folders and name found in any case (DOS writes upper

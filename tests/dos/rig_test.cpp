@@ -2,6 +2,8 @@
 // back, and no run that waits for a key nobody presses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/dos/dosbox_rig.h"
 
 namespace {
@@ -82,6 +84,42 @@ TEST(DosRig, ExitCodesComeBackWholeFromZeroTo255) {
   dosrig::Result result = dos.Run();
   ASSERT_TRUE(result.finished) << result.log;
   EXPECT_EQ(result.exit_codes, codes);
+}
+
+// The trasher changes the upper halves of the registers it is told to after the interrupts it
+// is told to, and nothing else: UPPERS.COM reports which upper halves changed across a failing
+// int 21h, and 128 when a low half or a flag did.
+struct TrashCase {
+  const char* name;
+  const char* choice;
+  int changed_uppers;
+};
+
+class TrasherTest : public testing::TestWithParam<TrashCase> {};
+
+TEST_P(TrasherTest, ChangesOnlyTheChosenUpperHalves) {
+  dosrig::Machine dos;
+  dos.Trash(GetParam().choice);
+  dos.Program("R:\\UPPERS.COM");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{GetParam().changed_uppers});
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, TrasherTest,
+                         testing::Values(TrashCase{"everything", "", 0x7F}, TrashCase{"one_register", "EBP", 0x40},
+                                         TrashCase{"registers_after_int_21h", "ESI EDI 21", 0x30},
+                                         TrashCase{"other_interrupts_only", "EAX EDX 10 16", 0},
+                                         TrashCase{"among_two_interrupts", "EBX 21 2F", 0x02}),
+                         [](const testing::TestParamInfo<TrashCase>& info) { return std::string(info.param.name); });
+
+TEST(DosRig, WithoutTheTrasherTheUpperHalvesStay) {
+  unsetenv("DOS_RIG_TRASH");
+  dosrig::Machine dos;
+  dos.Program("R:\\UPPERS.COM");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
 }
 
 }  // namespace

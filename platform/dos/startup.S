@@ -1,19 +1,91 @@
 // The entry point and the interrupt entry points of a DOS program, and the calls that must
-// change segment registers or the stack. The C++ code runs with DS = ES = SS = the data
+// change segment registers or the stack, every software interrupt among them. The entry point
+// refuses, in 8086 code, a CPU before the 386 and a DOS before 3.3. The C++ code runs with DS = ES = SS = the data
 // segment, the high half of ESP zero and the direction flag clear. Calls from C++ pass their
 // first three arguments in EAX, EDX and ECX (-mregparm=3) and return in EAX.
         .code16
 
+// Exit codes of a program that cannot run on this PC.
+#define EXIT_CPU_BEFORE_386 252
+#define EXIT_DOS_BEFORE_3_3 253
+
+// FLAGS into AX. A test build claims an older CPU: FLAGS bits 12-15 read as an 8086 or a 286
+// in real mode shows them (always set, always clear).
+#if defined(SAMMELDISK_CLAIM_CPU) && SAMMELDISK_CLAIM_CPU == 8086
+#define READ_FLAGS pushf; pop %ax; or $0xF000, %ax
+#elif defined(SAMMELDISK_CLAIM_CPU) && SAMMELDISK_CLAIM_CPU == 286
+#define READ_FLAGS pushf; pop %ax; and $0x0FFF, %ax
+#else
+#define READ_FLAGS pushf; pop %ax
+#endif
+
         .section .text.dos_start, "ax"
         .globl _start
 _start:
-        mov     %ds, %bx                // the loader hands over the PSP in DS
+        // Up to cpu_and_dos_checked only 8086 instructions: on an older PC this part must run
+        // to its message, and nothing else may.
+        mov     %ds, %bp                // the loader hands over the PSP in DS
         mov     %ss, %ax                // and the data segment in SS (from the header)
         mov     %ax, %ds
         mov     %ax, %es
         mov     %ax, %cs:data_segment
-        movl    $__stack_top, %esp
         cld
+        mov     $0x30, %ah              // DOS version: AL major (0 on DOS 1), AH minor
+        int     $0x21
+        mov     %ax, %si
+        // FLAGS bits 12-15 cannot be cleared on an 8086 or 80186 and cannot be set on a 286 in
+        // real mode; a 386 can set them.
+        pushf
+        pop     %cx
+        mov     %cx, %ax
+        and     $0x0FFF, %ax
+        push    %ax
+        popf
+        READ_FLAGS
+        and     $0xF000, %ax
+        cmp     $0xF000, %ax
+        je      1f
+        mov     %cx, %ax
+        or      $0x7000, %ax
+        push    %ax
+        popf
+        READ_FLAGS
+        push    %cx
+        popf
+        test    $0x7000, %ax
+        jnz     2f
+1:      push    %cx
+        popf
+        mov     $cpu_before_386_line, %dx
+        mov     $EXIT_CPU_BEFORE_386, %al
+        jmp     refuse
+2:      mov     %si, %ax
+        cmp     $3, %al
+        ja      cpu_and_dos_checked
+        jb      3f
+        cmp     $30, %ah
+        jae     cpu_and_dos_checked
+3:      mov     $dos_before_3_3_line, %dx
+        mov     $EXIT_DOS_BEFORE_3_3, %al
+// DX the line, AL the exit code, BP the PSP, SI the DOS version.
+refuse:
+        push    %ax
+        mov     $0x09, %ah
+        int     $0x21
+        pop     %ax
+        mov     %si, %cx
+        cmp     $2, %cl
+        jb      4f
+        mov     $0x4C, %ah
+        int     $0x21
+4:      push    %bp                     // DOS 1 ends a program at PSP:0, with CS the PSP
+        xor     %ax, %ax
+        push    %ax
+        lret
+
+cpu_and_dos_checked:
+        mov     %bp, %bx
+        movl    $__stack_top, %esp
         mov     $__bss_start, %di       // DOS does not clear what lies beyond the image
         mov     $__bss_end, %cx
         sub     %di, %cx
@@ -33,6 +105,12 @@ _start:
         calll   main
         mov     $0x4C, %ah              // main does not come back; if it does, its code
         int     $0x21
+
+        .section .rodata.dos_start, "a"
+cpu_before_386_line:
+        .ascii  "Dieses Programm ben\224tigt mindestens einen 386-Prozessor.\r\n$"
+dos_before_3_3_line:
+        .ascii  "Dieses Programm ben\224tigt mindestens DOS 3.3.\r\n$"
 
         .text
 data_segment:

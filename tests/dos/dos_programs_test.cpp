@@ -440,4 +440,53 @@ TEST(DosPrograms, InstallReportsAFullTargetDiskEndsWithItsCodeAndLeavesNoPartial
       << "the partial copy is removed";
 }
 
+
+// On a CPU before the 386 or a DOS before 3.3 every program says so in one line and ends with a
+// code of its own, before it touches anything. ON8086.EXE and ON286.EXE are START.EXE with a
+// start-up that reads FLAGS as those CPUs leave them; DOSBox's VER SET gives the DOS version.
+struct OldPcCase {
+  const char* name;
+  const char* program;  // on drive C
+  const char* version;  // VER SET's arguments, or "" for DOSBox's own
+  const char* line;     // what the program writes on standard output
+  int exit_code;
+};
+
+constexpr char kNeeds386[] = "Dieses Programm ben\x94tigt mindestens einen 386-Prozessor.\r\n";
+constexpr char kNeedsDos33[] = "Dieses Programm ben\x94tigt mindestens DOS 3.3.\r\n";
+constexpr int kCpuBefore386 = 252;
+constexpr int kDosBefore33 = 253;
+
+class OldPcTest : public testing::TestWithParam<OldPcCase> {};
+
+TEST_P(OldPcTest, RefusesWithOneLineAndItsCode) {
+  const OldPcCase& c = GetParam();
+  dosrig::Machine dos;
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "UNPACK.EXE", ReadFile(DOS_UNPACK_STUB));
+  dos.WriteFile('C', "ON8086.EXE", TestProgramBytes("ON8086.EXE"));
+  dos.WriteFile('C', "ON286.EXE", TestProgramBytes("ON286.EXE"));
+  if (*c.version) dos.Line(std::string("VER SET ") + c.version);
+  dos.Line("C:");
+  dos.Program(std::string("C:\\") + c.program + " >C:\\OUT.TXT");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{c.exit_code});
+  EXPECT_EQ(dos.ReadFile('C', "OUT.TXT"), c.line);
+}
+
+// START.EXE without an argument writes its usage line on the screen and ends with 1; the
+// unpacking program in a folder without an archive beside it fails to read itself, with 1.
+INSTANTIATE_TEST_SUITE_P(
+    Pcs, OldPcTest,
+    testing::Values(OldPcCase{"an_8086", "ON8086.EXE", "", kNeeds386, kCpuBefore386},
+                    OldPcCase{"a_286", "ON286.EXE", "", kNeeds386, kCpuBefore386},
+                    OldPcCase{"an_8086_on_dos_3_20", "ON8086.EXE", "3 20", kNeeds386, kCpuBefore386},
+                    OldPcCase{"dos_3_20", "START.EXE", "3 20", kNeedsDos33, kDosBefore33},
+                    OldPcCase{"dos_2_11", "START.EXE", "2 11", kNeedsDos33, kDosBefore33},
+                    OldPcCase{"dos_3_30", "START.EXE", "3 30", "", 1},
+                    OldPcCase{"dos_4_00", "START.EXE", "4 0", "", 1},
+                    OldPcCase{"unpacker_on_dos_3_20", "UNPACK.EXE", "3 20", kNeedsDos33, kDosBefore33}),
+    [](const testing::TestParamInfo<OldPcCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

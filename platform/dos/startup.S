@@ -210,6 +210,7 @@ dos_set_vector:
         mov     %cx, %dx
         mov     $0x25, %ah
         int     $0x21
+        movzwl  %sp, %esp
         pop     %ds
         popl    %edi
         popl    %esi
@@ -251,6 +252,7 @@ dos_interrupt:
         .byte   0xCD                    // INT
 .Linterrupt_number:
         .byte   0x21
+        movzwl  %sp, %esp               // a stack switch of 16-bit code may leave the high half
         pushf
         push    %es
         push    %bp

@@ -441,6 +441,48 @@ TEST(DosPrograms, InstallReportsAFullTargetDiskEndsWithItsCodeAndLeavesNoPartial
 }
 
 
+
+// What was seen with resident code that changes the upper halves of registers after one kind of
+// interrupt: a run-time error before the first screen, hangs, a cursor shape of 0000h at exit.
+// Each alone; every DOS test also runs under all of them at once (Trashed.*).
+struct ChangedRegistersCase {
+  const char* name;
+  const char* trash;  // TRASHREG's command line
+};
+
+class ChangedRegistersTest : public testing::TestWithParam<ChangedRegistersCase> {};
+
+TEST_P(ChangedRegistersTest, BothProgramsRunAndGiveTheCursorBack) {
+  dosrig::Machine dos;
+  dos.Trash(GetParam().trash);
+  CopyMedium(dos);
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "SPIELE.DAT", kSpieleMenu);
+  dos.Keys({kMarker, Character(' '), kMarker, Character('q'), kMarker, Character(' '), Character(13), kMarker,
+            Character('q')});
+  dos.Line("PAUSE");  // the cursor as the user has it
+  dos.Program("C:\\START.EXE SPIELE");
+  dos.Line("PAUSE");
+  dos.Line("A:");
+  dos.Program("INSTALL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0}));
+  ASSERT_EQ(result.screens.size(), 4u);
+  EXPECT_NE(result.screens[1].Text().find("Hallo sagen"), std::string::npos) << result.screens[1].Text();
+  EXPECT_EQ(result.screens[2].cursor_start, result.screens[0].cursor_start);
+  EXPECT_EQ(result.screens[2].cursor_end, result.screens[0].cursor_end);
+  EXPECT_NE(result.screens[3].Text().find("Notizblock"), std::string::npos) << result.screens[3].Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sightings, ChangedRegistersTest,
+    testing::Values(ChangedRegistersCase{"ebp_after_int_21h", "EBP 21"},
+                    ChangedRegistersCase{"esi_and_edi_after_int_21h", "ESI EDI 21"},
+                    ChangedRegistersCase{"eax_to_edx_after_int_21h", "EAX EBX ECX EDX 21"},
+                    ChangedRegistersCase{"esi_and_edi_after_int_10h", "ESI EDI 10"}),
+    [](const testing::TestParamInfo<ChangedRegistersCase>& info) { return std::string(info.param.name); });
+
 // On a CPU before the 386 or a DOS before 3.3 every program says so in one line and ends with a
 // code of its own, before it touches anything. ON8086.EXE and ON286.EXE are START.EXE with a
 // start-up that reads FLAGS as those CPUs leave them; DOSBox's VER SET gives the DOS version.

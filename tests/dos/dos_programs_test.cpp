@@ -517,8 +517,8 @@ TEST_P(OldPcTest, RefusesWithOneLineAndItsCode) {
   EXPECT_EQ(dos.ReadFile('C', "OUT.TXT"), c.line);
 }
 
-// START.EXE without an argument writes its usage line on the screen and ends with 1; the
-// unpacking program in a folder without an archive beside it fails to read itself, with 1.
+// START.EXE without an argument writes its usage line on the screen and ends with 1. DOS 1 has
+// no exit codes: the program ends there through its PSP, with 0.
 INSTANTIATE_TEST_SUITE_P(
     Pcs, OldPcTest,
     testing::Values(OldPcCase{"an_8086", "ON8086.EXE", "", kNeeds386, kCpuBefore386},
@@ -526,6 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OldPcCase{"an_8086_on_dos_3_20", "ON8086.EXE", "3 20", kNeeds386, kCpuBefore386},
                     OldPcCase{"dos_3_20", "START.EXE", "3 20", kNeedsDos33, kDosBefore33},
                     OldPcCase{"dos_2_11", "START.EXE", "2 11", kNeedsDos33, kDosBefore33},
+                    OldPcCase{"dos_1_25", "START.EXE", "1 25", kNeedsDos33, 0},
                     OldPcCase{"dos_3_30", "START.EXE", "3 30", "", 1},
                     OldPcCase{"dos_4_00", "START.EXE", "4 0", "", 1},
                     OldPcCase{"unpacker_on_dos_3_20", "UNPACK.EXE", "3 20", kNeedsDos33, kDosBefore33}),

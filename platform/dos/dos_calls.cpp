@@ -14,8 +14,11 @@ static_assert(offsetof(Registers, ax) == 0 && offsetof(Registers, di) == 10 && o
 
 uint16_t DosCall(Registers& r) {
   dos_critical_error = 0;
-  if (!Int21(r)) return 0;
-  return dos_critical_error != 0 ? dos_critical_error : r.ax;
+  bool failed = Int21(r);
+  // Where DOS does not allow failing the call, the handler answers ignore, and DOS returns
+  // as if the call had been done: it was not.
+  if (dos_critical_error != 0) return dos_critical_error;
+  return failed ? r.ax : 0;
 }
 
 DosName ToDosName(TextView text) {

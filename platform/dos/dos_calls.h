@@ -57,7 +57,7 @@ constexpr uint16_t kCarryFlag = 0x0001;
 inline bool Int21(Registers& r) { return (dos_interrupt(0x21, &r) & kCarryFlag) != 0; }
 
 // int 21h with the DOS error code as result: 0, the code in AX, or 150 + the critical-error
-// number when the call failed through the critical-error handler.
+// number when the critical-error handler ran during the call, whether it failed or was ignored.
 uint16_t DosCall(Registers& r);
 
 inline void Int10(Registers& r) { dos_interrupt(0x10, &r); }

@@ -23,7 +23,7 @@ dpkg -x "$package" "$root" || { echo "FAIL: dpkg -x" >&2; exit 1; }
 lintian --pedantic --display-info --fail-on none "$package" >"$scratch/lintian.log" 2>&1 ||
   fail "lintian could not check the package: $(cat "$scratch/lintian.log")"
 tags=$(grep -E '^[EWIPX]: ' "$scratch/lintian.log")
-[ -z "$tags" ] || fail "lintian --pedantic:
+[ -z "$tags" ] || fail "lintian --pedantic (a tag that is no fault of the package is overridden, with its reason, in packaging/lintian-overrides):
 $tags"
 [ -f "$root/usr/share/lintian/overrides/sammeldisk" ] || fail "the package lacks its lintian overrides"
 

@@ -3,9 +3,17 @@
 # independent (PIE), its relocations read-only (RELRO) and bound before it runs (BIND_NOW),
 # the stack protector and the C library's checked calls (_FORTIFY_SOURCE) linked in.
 # Names each missing property and exits 1; files that are not ELF are left alone.
-#   check_hardening.sh FILE...
+#   check_hardening.sh [--no-fortify-check] FILE...
+# clang calls the C library's checked functions only where it knows a buffer's size, and never
+# in place of printf and its kin: whether a program of clang's has one depends on its code, so
+# its programs are checked without the checked calls.
 set -u
 status=0
+fortify=yes
+if [ "${1:-}" = --no-fortify-check ]; then
+  fortify=no
+  shift
+fi
 missing() {
   echo "FAIL: $1: $2" >&2
   status=1
@@ -21,6 +29,6 @@ for program in "$@"; do
   echo "$segments" | grep -q GNU_RELRO || missing "$program" "no RELRO"
   echo "$dynamic" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).* NOW' || missing "$program" "no BIND_NOW"
   echo "$symbols" | grep -q ' __stack_chk_fail' || missing "$program" "no stack protector"
-  echo "$symbols" | grep -Eq ' __[a-z0-9_]+_chk(@|$| )' || missing "$program" "no fortified calls"
+  [ $fortify = no ] || echo "$symbols" | grep -Eq ' __[a-z0-9_]+_chk(@|$| )' || missing "$program" "no fortified calls"
 done
 exit $status

@@ -29,7 +29,7 @@ $tags"
 
 # Every ELF program of the package hardened: the programs, the sample medium's start menu and
 # the unpacking programs at the front of its archives.
-"$here/check_hardening.sh" $(find "$root" -type f) || fail "programs of the package are not hardened"
+find "$root" -type f -exec "$here/check_hardening.sh" {} + || fail "programs of the package are not hardened"
 
 # Depends comes from the programs' libraries: the C library, and libinih for the catalogue.
 depends=$(dpkg-deb -f "$package" Depends)
@@ -51,14 +51,11 @@ License: MIT" ] || fail "$name --version answers '$answer'"
   gzip -dc "$page" 2>/dev/null | grep -q '^\.TH' || fail "$name.1.gz is not a manual page"
 done
 
-# The host medium holds host programs, so it is under /usr/lib; the DOS files, the same on every
-# machine, are under /usr/share, where no ELF file may be.
+# The host medium holds host programs, so it is under /usr/lib (lintian finds any ELF file under
+# /usr/share); the DOS files, the same on every machine, are under /usr/share.
 medium=$root/usr/lib/sammeldisk/medium
 for file in install.dat info.txt smenue.exe GRUSS.EXE; do
   [ -f "$medium/$file" ] || fail "the sample medium lacks $file"
-done
-for file in $(find "$root/usr/share" -type f); do
-  [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" != '177ELF' ] || fail "an ELF file under /usr/share: ${file#"$root"}"
 done
 # The DOS medium and its diskette where the build has the DOS programs.
 if [ -d "$build/medium-dos" ]; then

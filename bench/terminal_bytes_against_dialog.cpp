@@ -1,7 +1,8 @@
 // What a user's terminal receives: the whole start menu in a pseudo-terminal of 80 x 25 with
 // TERM=xterm, step by step, next to dialog showing the same 20 entries (--menu) and the same
 // 770-line text (--textbox) in the same run. Each step is the bytes that arrive after its key
-// until the line is quiet. Prints a table with the ratio start / dialog for each step.
+// until the line is quiet. Prints a table with the ratio start / dialog for each step, and one
+// of each program's peak memory (VmHWM), in the menu and in the viewer.
 //
 //   terminal_bytes_against_dialog [path of sammeldisk-start]
 #include <errno.h>
@@ -65,6 +66,16 @@ class PtyProgram {
   }
   bool ok() const { return pid_ > 0; }
 
+  // The most memory the program has held so far (its peak resident set, VmHWM), in KiB.
+  long PeakKiB() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+  }
+
   // Sends the keys and counts what arrives until the line is quiet or the program has ended.
   size_t Step(const std::string& keys) {
     if (!keys.empty() && write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return 0;
@@ -104,6 +115,14 @@ struct Row {
   const char* goal;
 };
 
+void PrintRatios(const char* unit, const std::vector<Row>& rows) {
+  printf("%-48s %10s %10s %7s  %s\n", "step", "start", "dialog", "ratio", "goal");
+  for (const Row& row : rows) {
+    printf("%-48s %8zu %-3s %6zu %-3s %7.2f  %s\n", row.step, row.start, unit, row.dialog, unit,
+           row.dialog ? static_cast<double>(row.start) / static_cast<double>(row.dialog) : 0.0, row.goal);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +153,7 @@ int main(int argc, char** argv) {
   const std::string down = "\x1b[B", dialog_down = "\x1bOB", page_down = "\x1b[6~";
 
   std::vector<Row> rows;
+  std::vector<Row> memory;
   {
     PtyProgram menu({start, "SAMMEL"}, drive, start_environment);
     std::vector<std::string> dialog_menu = {"dialog", "--no-tags", "--menu", "Die grosse Spielesammlung", "22", "76", "12"};
@@ -150,21 +170,23 @@ int main(int argc, char** argv) {
     for (int n = 2; n < 12; ++n) menu.Step(down);
     for (int n = 2; n < 15; ++n) peer.Step(dialog_down);
     rows.push_back({"list scroll (start: Down to 13, dialog: to 16)", menu.Step(down), peer.Step(dialog_down), "<= 1"});
+    memory.push_back({"peak memory, menu", static_cast<size_t>(menu.PeakKiB()), static_cast<size_t>(peer.PeakKiB()), "<= 1"});
 
     PtyProgram viewer({"dialog", "--textbox", (root / "text.txt").string(), "0", "0"}, root, dialog_environment);
     if (!viewer.ok()) return 1;
     rows.push_back({"viewer open", menu.Step("u"), viewer.Step(""), "<= 1"});
     rows.push_back({"viewer, one-line scroll", menu.Step(down), viewer.Step(dialog_down), "<= 1.2"});
     rows.push_back({"viewer, Page Down", menu.Step(page_down), viewer.Step(page_down), "<= 1"});
+    // start's viewer runs in the menu's process; dialog's is a process of its own.
+    memory.push_back({"peak memory, viewer (after Page Down)", static_cast<size_t>(menu.PeakKiB()),
+                      static_cast<size_t>(viewer.PeakKiB()), "<= 1"});
     menu.Step("\x1b");  // back to the menu, unmeasured
     rows.push_back({"quit", menu.Step("q"), viewer.Step("\r"), "<= 100 B"});
   }
 
-  printf("%-48s %10s %10s %7s  %s\n", "step", "start", "dialog", "ratio", "goal");
-  for (const Row& row : rows) {
-    printf("%-48s %8zu B %8zu B %7.2f  %s\n", row.step, row.start, row.dialog,
-           row.dialog ? static_cast<double>(row.start) / static_cast<double>(row.dialog) : 0.0, row.goal);
-  }
+  PrintRatios("B", rows);
+  printf("\n");
+  PrintRatios("KiB", memory);
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return 0;

@@ -13,6 +13,15 @@ function(sammeldisk_install_program target)
   endif()
   get_target_property(name ${target} OUTPUT_NAME)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Stripped as Debian strips: the compiler's version notes go too.
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
   # -n leaves out the name and time, so the same page always gives the same bytes.
   set(page ${PROJECT_BINARY_DIR}/man/${name}.1.gz)
   add_custom_command(OUTPUT ${page}
@@ -25,9 +34,11 @@ function(sammeldisk_install_program target)
 endfunction()
 
 # The sample medium, to copy and try the installer on. Its smenue.exe is the start-menu program
-# itself: a copy of the one just installed, so that it is stripped when that one is.
+# itself: a copy of the one just installed, so that it is stripped when that one is. Its
+# programs and archives are host programs, so the medium goes where a package keeps its
+# architecture-dependent files, lib/sammeldisk/ (share/ is for files any machine can read).
 function(sammeldisk_install_medium)
-  set(destination ${CMAKE_INSTALL_DATADIR}/sammeldisk/medium)
+  set(destination lib/sammeldisk/medium)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/medium/ DESTINATION ${destination} USE_SOURCE_PERMISSIONS
           PATTERN smenue.exe EXCLUDE)
   if(TARGET sammeldisk_start)
@@ -36,7 +47,8 @@ function(sammeldisk_install_medium)
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE PROGRAM RENAME smenue.exe
            FILES \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${start}\")")
   endif()
-  # Where the DOS programs are built: the sample's DOS medium and its diskette image.
+  # Where the DOS programs are built: the sample's DOS medium and its diskette image, the same
+  # bytes on every machine.
   if(TARGET sammeldisk_medium_dos)
     install(DIRECTORY ${PROJECT_BINARY_DIR}/medium-dos/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sammeldisk/medium-dos)
     install(FILES ${PROJECT_BINARY_DIR}/sammeldisk.img DESTINATION ${CMAKE_INSTALL_DATADIR}/sammeldisk)

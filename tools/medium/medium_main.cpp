@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr const char* kOwnOptions[] = {"--target", "--size", nullptr};
+constexpr host::Option kOptions[] = {{"target", true}, {"size", true}, {nullptr, false}};
 constexpr host::ProgramUsage kUsage = {
     "check [--target dos|host] FOLDER\nimage [--target dos|host] [--size 720|1200|1440|2880] FOLDER DISK.IMG",
     "Checks a collection's medium folder for what would fail at the user, and makes a diskette image of it.",
-    kOwnOptions,
+    kOptions,
     "  --target   the system the medium is for: dos or host (when not given: host if its smenue.exe is a host program, else dos)\n"
     "  --size     the diskette's size in KB (1440 when not given)\n",
 };
@@ -26,7 +26,7 @@ constexpr host::ProgramUsage kUsage = {
 std::string program = "medium";
 host::CommandLine command_line;
 
-int Usage() { return host::RefuseCommandLine(command_line, kUsage); }
+int Usage(const std::string& problem) { return host::RefuseCommandLine(command_line, problem); }
 
 // Prints the findings; true when there are none.
 bool Check(const std::string& folder, medium::Target target) {
@@ -48,21 +48,13 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   program = command_line.program;
   std::vector<std::string> args(command_line.arguments.begin() + 1, command_line.arguments.end());
-  if (args.empty() || (args[0] != "check" && args[0] != "image")) return Usage();
+  if (args.empty() || (args[0] != "check" && args[0] != "image")) return Usage("the command is check or image");
   bool image = args[0] == "image";
-  std::string target_name;
-  int kilobytes = 1440;
-  size_t i = 1;
-  for (; i + 1 < args.size() && args[i].rfind("--", 0) == 0; i += 2) {
-    if (args[i] == "--target")
-      target_name = args[i + 1];
-    else if (args[i] == "--size" && image)
-      kilobytes = std::atoi(args[i + 1].c_str());
-    else
-      return Usage();
-  }
-  std::vector<std::string> rest(args.begin() + static_cast<long>(i), args.end());
-  if (rest.size() != (image ? 2u : 1u) || rest[0].rfind("--", 0) == 0) return Usage();
+  if (!image && command_line.Has("size")) return Usage("--size is an option of image, not of check");
+  std::string target_name = command_line.Value("target");
+  int kilobytes = command_line.Has("size") ? std::atoi(command_line.Value("size").c_str()) : 1440;
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (rest.size() != (image ? 2u : 1u)) return Usage(rest.size() < (image ? 2u : 1u) ? "missing operand" : "extra operand");
   if (!target_name.empty() && target_name != "dos" && target_name != "host") {
     std::cerr << program << ": the target is dos or host, not " << target_name << "\n";
     return 2;

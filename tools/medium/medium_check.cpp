@@ -108,16 +108,18 @@ class Medium {
   std::map<std::string, std::string> files_;
 };
 
-// .EXE and .COM files must be programs of the medium's target; batch files must not be host scripts.
+// .EXE and .COM files must be programs of the medium's target; batch files must not be host
+// scripts. Whatever its name, a file marked as a program of the other system is one too many:
+// the installer would copy it where it cannot run.
 void CheckProgramKind(const Medium& medium, const std::string& name) {
   std::string extension = Extension(name);
-  if (extension != ".EXE" && extension != ".COM" && extension != ".BAT") return;
   ProgramKind kind = KindOfProgram(medium.Path(name));
+  bool dos = medium.target() == Target::kDos;
   bool right;
-  if (medium.target() == Target::kDos)
-    right = extension == ".EXE" ? kind == ProgramKind::kDos : kind != ProgramKind::kHost;
+  if (extension == ".EXE" || extension == ".COM" || extension == ".BAT")
+    right = dos ? (extension == ".EXE" ? kind == ProgramKind::kDos : kind != ProgramKind::kHost) : kind == ProgramKind::kHost;
   else
-    right = kind == ProgramKind::kHost;
+    right = kind != (dos ? ProgramKind::kHost : ProgramKind::kDos);
   if (!right)
     medium.Add(name, std::string("is not a program for ") + TargetName(medium.target()) + ", the medium's target");
 }
@@ -155,9 +157,12 @@ void CheckSlots(const Medium& medium, const std::string& catalogue_file, const I
       std::string command = Bytes(slot.InstallCommand);
       size_t start = command.find_first_not_of(' ');
       std::string word = start == std::string::npos ? "" : command.substr(start, command.find(' ', start) - start);
+      // DOS runs a command only from a .COM, .EXE or .BAT file; the host also without one.
       std::string found;
+      bool dos = medium.target() == Target::kDos;
       for (const char* extension : {"", ".COM", ".EXE", ".BAT"})
-        if (found.empty() && !word.empty() && (Extension(word).empty() || !*extension)) found = medium.Find(word + extension);
+        if (found.empty() && !word.empty() && (*extension ? Extension(word).empty() : !dos || !Extension(word).empty()))
+          found = medium.Find(word + extension);
       if (found.empty())
         medium.Add(catalogue_file, what + " is set up by \"" + word + "\", which is no program or batch file on the medium");
     } else {
@@ -250,6 +255,8 @@ std::vector<Finding> CheckMedium(const std::string& folder, Target target) {
       medium.Add(catalogue_file, "has " + std::to_string(size) + " bytes, not the " +
                                      std::to_string(kCatalogueRecordBytes) + " of a catalogue");
   }
+  if (target == Target::kDos && medium.Find("install.exe").empty())
+    medium.Add("INSTALL.EXE", "is missing: a DOS medium brings its installer, which the user starts from it");
   if (medium.Find("smenue.exe").empty())
     medium.Add("smenue.exe", "is missing: the installer copies the start-menu program from it");
   std::string overview = medium.Find("info.txt");

@@ -23,12 +23,12 @@ constexpr host::ProgramUsage kUsage = {
     "image [--target dos|host] [--size 720|1200|1440|2880] [--label TEXT] FOLDER DISK.IMG",
     "Starts a collection's medium folder, checks it for what would fail at the user, and makes a diskette image of it.",
     kOptions,
-    "  --target   the system the medium is for: dos or host (new: dos when not given; check and image:\n"
-    "             host if its smenue.exe is a host program, else dos)\n"
-    "  --title    new: the collection's title (\"Neue Sammlung\" when not given)\n"
-    "  --size     image: the diskette's size in KB (1440 when not given)\n"
-    "  --label    image: the diskette's volume label, up to 11 characters (\"\" for none; when not given,\n"
-    "             the catalogue's title in upper case, cut to 11)\n",
+    "      --target   the system the medium is for: dos or host (new: dos when not given; check and image:\n"
+    "                 host if its smenue.exe is a host program, else dos)\n"
+    "      --title    new: the collection's title (\"Neue Sammlung\" when not given)\n"
+    "      --size     image: the diskette's size in KB (1440 when not given)\n"
+    "      --label    image: the diskette's volume label, up to 11 characters (\"\" for none; when not given,\n"
+    "                 the catalogue's title in upper case, cut to 11)\n",
 };
 
 // As the program was called, for its messages.

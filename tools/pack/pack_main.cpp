@@ -39,9 +39,9 @@ constexpr host::ProgramUsage kUsage = {
     "[--target dos|host] FOLDER ARCHIVE.EXE\n--list ARCHIVE.EXE\n--test ARCHIVE.EXE",
     "Packs FOLDER into ARCHIVE.EXE, a program that unpacks it into the directory it runs in.",
     kOptions,
-    "  --target   the system the archive unpacks on: dos (the default) or host\n"
-    "  --list     list the files of an archive\n"
-    "  --test     check an archive without unpacking it\n",
+    "      --target   the system the archive unpacks on: dos (the default) or host\n"
+    "      --list     list the files of an archive\n"
+    "      --test     check an archive without unpacking it\n",
 };
 
 // As the program was called, for its messages.

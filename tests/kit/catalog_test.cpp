@@ -289,8 +289,10 @@ TEST_F(CatalogCommand, ADashIsStandardInputOrOutput) {
     auto result = Run(c.args, c.input);
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(result.output, c.output);
-    if (c.file) EXPECT_EQ(ReadFile(dir / c.file), c.holds);
-    if (c.file) std::filesystem::remove(dir / c.file);
+    if (c.file) {
+      EXPECT_EQ(ReadFile(dir / c.file), c.holds);
+      std::filesystem::remove(dir / c.file);
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "-")) << "no file named -";
   auto short_input = Run({"show", "-"}, record.substr(0, 100));

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "tests/kit/child_process.h"
 #include "tools/catalog/catalogue_text.h"
 
@@ -298,6 +300,29 @@ TEST_F(CatalogCommand, ADashIsStandardInputOrOutput) {
   auto short_input = Run({"show", "-"}, record.substr(0, 100));
   EXPECT_EQ(short_input.exit_code, 1);
   EXPECT_NE(short_input.output.find("standard input holds 100 bytes"), std::string::npos) << short_input.output;
+}
+
+// A FIFO or a directory named as the output keeps what it is (before, a FIFO was replaced by
+// a file, and as root so was a device such as /dev/null).
+TEST_F(CatalogCommand, AnOutputThatIsNeitherAFileNorABlockDeviceIsRefused) {
+  WriteFile(dir / "install.dat", RecordBytes(SpreadCatalogue()));
+  WriteFile(dir / "katalog.ini", Run({"show", "install.dat"}).output);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "ordner");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"build", "katalog.ini", "fifo"}, {"show", "install.dat", "fifo"}, {"build", "katalog.ini", "ordner"}}) {
+    SCOPED_TRACE(args[0] + " " + args[2]);
+    auto result = Run(args);
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_NE(result.output.find("refusing " + args[2]), std::string::npos) << result.output;
+  }
+  struct stat info;
+  ASSERT_EQ(lstat((dir / "fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "ordner"));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 4u) << "no temporary file is left behind";
 }
 
 TEST_F(CatalogCommand, ShowRefusesAShortFileAndWarnsOfALongOne) {

@@ -13,6 +13,8 @@
 
 #include "platform/host/command_line.h"
 #include "tools/catalog/catalogue_text.h"
+#include "tools/output/ending_signals.h"
+#include "tools/output/output_target.h"
 
 namespace {
 
@@ -71,26 +73,30 @@ int Show(const std::string& path, const std::string& text_path) {
 }
 
 // Writes beside the target and renames, so that a failed build leaves no file behind and never
-// a half-written one in place of an older catalogue.
+// a half-written one in place of an older catalogue; what is neither a file nor a block device
+// is refused rather than replaced by a file.
 bool WriteAtomically(const std::string& path, const void* bytes, size_t size, std::string& problem) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    problem = "cannot create a file beside " + path + ": " + std::strerror(errno);
+  output_target::Plan plan = output_target::PlanFor(path);
+  if (plan.way == output_target::Way::kRefused) {
+    problem = output_target::Refusal(plan, path, "the output");
     return false;
   }
+  std::string temporary;
+  int fd = output_target::CreateTemporary(plan, path, temporary, problem);
+  if (fd < 0) return false;
   bool written = write(fd, bytes, size) == static_cast<ssize_t>(size);
   int saved_errno = errno;
-  // mkstemp makes the file private; a catalogue is an ordinary file of the medium.
+  // The temporary file is private; a catalogue is an ordinary file of the medium.
   mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
   if (close(fd) != 0 && written) written = false, saved_errno = errno;
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  if (written) saved_errno = errno;
-  unlink(temporary.c_str());
-  problem = "cannot write " + path + ": " + std::strerror(saved_errno);
-  return false;
+  if (!written) {
+    output_target::Discard(temporary);
+    problem = "cannot write " + path + ": " + std::strerror(saved_errno);
+    return false;
+  }
+  return output_target::Finish(plan, temporary, path, problem);
 }
 
 int Build(const std::string& text_path, const std::string& record_path) {
@@ -132,6 +138,7 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   std::vector<std::string> args(line.arguments.begin() + 1, line.arguments.end());
   program = line.program;
+  ending_signals::Install();
   if (args.empty()) return host::RefuseCommandLine(line, "missing command: show or build");
   size_t wanted = args[0] == "show" ? 2 : args[0] == "build" ? 3 : 0;
   if (!wanted) return host::RefuseCommandLine(line, "unknown command '" + args[0] + "': show or build");

@@ -552,6 +552,23 @@ TEST_F(NewMedium, RefusesAFolderInUseAndATitleTheCatalogueCannotHold) {
   EXPECT_EQ(ReadFile(scratch / "datei"), "bleibt");
 }
 
+// A medium that cannot be written whole (here a file size limit, as a full disk would) leaves
+// the folder as it was: gone again when new made it, empty when it was.
+TEST_F(NewMedium, AMediumNotWrittenWholeLeavesNothing) {
+  if (!fs::exists(DOS_PROGRAMS "/INSTALL.EXE")) GTEST_SKIP() << "the DOS programs are not built";
+  for (bool there_before : {false, true}) {
+    SCOPED_TRACE(there_before ? "an empty folder" : "no folder");
+    if (there_before) fs::create_directory(folder);
+    auto made = RunProcess({"/bin/sh", "-c", "ulimit -f 20; exec \"$0\" new \"$1\"", MEDIUM_PROGRAM, folder});
+    EXPECT_EQ(made.exit_code, 1) << made.output;
+    EXPECT_NE(made.output.find("cannot copy"), std::string::npos) << made.output;
+    EXPECT_EQ(fs::exists(folder), there_before);
+    if (there_before) {
+      EXPECT_TRUE(fs::is_empty(folder));
+    }
+  }
+}
+
 TEST(SampleMedium, PassesTheCheckAndFitsADiskette) {
   if (!fs::exists(SAMPLE_MEDIUM "/smenue.exe")) GTEST_SKIP() << "the start-menu program is not built";
   auto checked = RunProcess({MEDIUM_PROGRAM, "check", SAMPLE_MEDIUM});

@@ -52,7 +52,14 @@ int New(const std::string& folder, medium::Target target, const std::string& tit
   std::vector<medium::ProgramFile> programs = medium::ProgramsFor(
       target, ToolFolder(command_line.arguments[0]), SAMMELDISK_DOS_MEDIUM_FROM_BIN, SAMMELDISK_START_PROGRAM, error);
   std::vector<std::string> written;
-  if (programs.empty() || !medium::MakeNewMedium(folder, target, title, programs, written, error)) {
+  bool made = false;
+  if (!programs.empty()) {
+    // A signal waits until the medium is whole, or gone again: never half a medium.
+    ending_signals::Install();
+    ending_signals::Hold hold;
+    made = medium::MakeNewMedium(folder, target, title, programs, written, error);
+  }
+  if (!made) {
     std::cerr << program << ": " << error << "\n";
     return 1;
   }

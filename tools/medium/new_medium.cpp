@@ -138,16 +138,16 @@ bool MakeNewMedium(const std::string& folder, Target target, const std::string& 
 
   bool ok = overview.ok;
   if (!ok) error = "the title cannot be written in code page 437: " + overview.error;
+  // Each name is counted as written before it is, so that a file begun is removed with the rest.
   for (const ProgramFile& program : programs) {
     if (!ok) break;
+    written.push_back(program.name);
     ok = fs::copy_file(program.source, root / program.name, code);
-    if (ok)
-      written.push_back(program.name);
-    else
-      error = "cannot copy " + program.source + " to " + (root / program.name).string() + ": " + code.message();
+    if (!ok && code == std::errc::file_exists) written.pop_back();  // not ours
+    if (!ok) error = "cannot copy " + program.source + " to " + (root / program.name).string() + ": " + code.message();
   }
-  if (ok && (ok = WriteText(root / catalogue_name, CatalogueText(title, catalogue_name, record_name), error))) written.push_back(catalogue_name);
-  if (ok && (ok = WriteText(root / overview_name, overview_bytes, error))) written.push_back(overview_name);
+  if (ok) written.push_back(catalogue_name), ok = WriteText(root / catalogue_name, CatalogueText(title, catalogue_name, record_name), error);
+  if (ok) written.push_back(overview_name), ok = WriteText(root / overview_name, overview_bytes, error);
   if (ok) return true;
   for (const std::string& name : written) fs::remove(root / name, code);
   written.clear();

@@ -325,6 +325,27 @@ TEST_F(CatalogCommand, AnOutputThatIsNeitherAFileNorABlockDeviceIsRefused) {
   EXPECT_EQ(files, 4u) << "no temporary file is left behind";
 }
 
+// Before, a directory as the input ended catalog with an uncaught exception (SIGABRT).
+TEST_F(CatalogCommand, AnInputThatCannotBeReadIsAMessage) {
+  std::filesystem::create_directory(dir / "ordner");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"show", "ordner"}, "sammeldisk-catalog: cannot read ordner: Is a directory\n"},
+      {{"build", "ordner", "neu.dat"}, "sammeldisk-catalog: cannot read ordner: Is a directory\n"},
+      {{"show", "fehlt.dat"}, "sammeldisk-catalog: cannot read fehlt.dat: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto result = Run(c.args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, c.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "neu.dat"));
+}
+
 TEST_F(CatalogCommand, ShowRefusesAShortFileAndWarnsOfALongOne) {
   std::string bytes = RecordBytes(SpreadCatalogue());
   WriteFile(dir / "short.dat", bytes.substr(0, 5120));

@@ -1,9 +1,8 @@
 // catalog: shows install.dat as INI text and builds install.dat from such text.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,16 +26,20 @@ constexpr host::ProgramUsage kUsage = {
 // As the program was called, for its messages.
 std::string program = "catalog";
 
+// Read through the descriptor: a directory or a read error is then an errno, not an exception.
 bool ReadWholeFile(const std::string& path, std::string& contents) {
-  errno = 0;
-  if (host::IsStandardStream(path)) {
-    contents.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  bool standard = host::IsStandardStream(path);
+  int fd = standard ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  contents.clear();
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) contents.append(buffer, static_cast<size_t>(got));
+  int saved_errno = errno;
+  if (!standard) close(fd);
+  errno = saved_errno;
+  return got == 0;
 }
 
 // "standard input" for "-", as the messages name it.

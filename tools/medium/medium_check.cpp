@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include <fcntl.h>
@@ -13,6 +11,7 @@
 #include "tools/medium/catalogue_file.h"
 #include "tools/codepage/utf8_cp437.h"
 #include "tools/medium/program_kind.h"
+#include "tools/medium/whole_file.h"
 #include "tools/pack/member_names.h"
 #include "tools/pack/read_every_member.h"
 #include "tools/pack/zip_read.h"
@@ -186,8 +185,11 @@ bool IsUtf8WithMultibyteCharacters(const std::string& text) {
 }
 
 void CheckOverview(const Medium& medium, const std::string& name) {
-  std::ifstream file(medium.Path(name), std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!ReadWholeFile(medium.Path(name), text)) {
+    medium.Add(name, "cannot be read");
+    return;
+  }
   if (!text.empty() && text.back() == '\x1A') text.pop_back();  // DOS's end-of-file mark
   if (IsUtf8WithMultibyteCharacters(text)) medium.Add(name, std::string("is UTF-8, not code page 437") + kDostextHint);
   size_t lines = 0, bare_ends = 0, first_long = 0, longest = 0;
@@ -243,10 +245,21 @@ std::vector<Finding> CheckMedium(const std::string& folder, Target target) {
   std::vector<Finding> findings;
   Medium medium(folder, target, findings);
 
-  std::string catalogue_file = medium.Find("install.dat");
-  if (catalogue_file.empty()) {
-    medium.Add("install.dat", "is missing: the installer reads the collection's catalogue from it");
-  } else {
+  // A file the installer needs, by the medium's spelling; empty, with a finding, when it is
+  // missing or a directory.
+  auto needed = [&](const char* name, const std::string& why) {
+    std::string found = medium.Find(name);
+    std::error_code code;
+    if (found.empty())
+      medium.Add(name, "is missing: " + why);
+    else if (fs::is_directory(fs::symlink_status(medium.Path(found), code)))
+      medium.Add(found, "is a directory, not a file: " + why);
+    else
+      return found;
+    return std::string();
+  };
+  std::string catalogue_file = needed("install.dat", "the installer reads the collection's catalogue from it");
+  if (!catalogue_file.empty()) {
     InstallCatalogue catalogue;
     size_t size;
     if (ReadCatalogueFile(medium.Path(catalogue_file), catalogue, size))
@@ -255,15 +268,10 @@ std::vector<Finding> CheckMedium(const std::string& folder, Target target) {
       medium.Add(catalogue_file, "has " + std::to_string(size) + " bytes, not the " +
                                      std::to_string(kCatalogueRecordBytes) + " of a catalogue");
   }
-  if (target == Target::kDos && medium.Find("install.exe").empty())
-    medium.Add("INSTALL.EXE", "is missing: a DOS medium brings its installer, which the user starts from it");
-  if (medium.Find("smenue.exe").empty())
-    medium.Add("smenue.exe", "is missing: the installer copies the start-menu program from it");
-  std::string overview = medium.Find("info.txt");
-  if (overview.empty())
-    medium.Add("info.txt", "is missing: the start menu shows the collection's overview from it");
-  else
-    CheckOverview(medium, overview);
+  if (target == Target::kDos) needed("INSTALL.EXE", "a DOS medium brings its installer, which the user starts from it");
+  needed("smenue.exe", "the installer copies the start-menu program from it");
+  std::string overview = needed("info.txt", "the start menu shows the collection's overview from it");
+  if (!overview.empty()) CheckOverview(medium, overview);
   for (const auto& [upper, name] : medium.files())
     if (fs::is_regular_file(fs::symlink_status(medium.Path(name)))) CheckProgramKind(medium, name);
   return findings;

@@ -515,6 +515,16 @@ TEST_F(NewMedium, ADosMediumTakesTheBuiltDosProgramsAndATemplateOfEachText) {
   const std::string overview = ReadFile(folder + "/INFO.TXT");
   EXPECT_EQ(overview.rfind("Spiele f\x81r K\x94ln\r\n===============\r\n", 0), 0u) << "code page 437, CR LF";
   ExpectOnlyTheExampleMissing("CATALOG.INI", "INSTALL.DAT");
+
+  // With the example's archive packed, the medium is whole and goes on a diskette.
+  fs::create_directory(scratch / "programm");
+  WriteFile(scratch / "programm/PROGRAMM.BAT", kGreeting);
+  auto packed = RunProcess({PACK_PROGRAM, scratch / "programm", folder + "/PROGRAMM.EXE"});
+  ASSERT_EQ(packed.exit_code, 0) << packed.output;
+  auto imaged = Medium({"image", folder, scratch / "neu.img"});
+  EXPECT_EQ(imaged.exit_code, 0) << imaged.output;
+  EXPECT_NE(imaged.output.find("nothing missing"), std::string::npos) << imaged.output;
+  EXPECT_NE(imaged.output.find("labelled SPIELE FUER"), std::string::npos) << imaged.output;
 }
 
 TEST_F(NewMedium, AHostMediumTakesTheStartMenuProgram) {

@@ -68,7 +68,9 @@ TEST(DosText, ADashIsStandardInputOrOutput) {
     auto result = RunProcess(argv, dir.path(), c.input);
     ASSERT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(result.output, c.output);
-    if (c.writes_file) EXPECT_EQ(ReadFile(dir / "out.txt"), dos);
+    if (c.writes_file) {
+      EXPECT_EQ(ReadFile(dir / "out.txt"), dos);
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "-"));
   }
   auto bad = RunProcess({DOSTEXT_PROGRAM, "-", "-"}, ".", "5 €\n");

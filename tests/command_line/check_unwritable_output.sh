@@ -23,12 +23,24 @@ for program in "$@"; do
   expect "$name --help" "$program" --help
   expect "$name --version" "$program" --version
   case "$name" in
-    sammeldisk-catalog) expect "$name show" "$program" show "$medium/install.dat" ;;
+    sammeldisk-catalog)
+      expect "$name show" "$program" show "$medium/install.dat"
+      expect "$name show FILE -" "$program" show "$medium/install.dat" -
+      "$program" show "$medium/install.dat" "$scratch/katalog.ini" || fail "$name show into a file"
+      expect "$name build FILE -" "$program" build "$scratch/katalog.ini" -
+      ;;
+    sammeldisk-dostext)
+      printf 'Gr\303\266\303\237e\n' >"$scratch/in.txt"
+      expect "$name FILE -" "$program" "$scratch/in.txt" -
+      ;;
     sammeldisk-pack)
       expect "$name --list" "$program" --list "$medium/GRUSS.EXE"
       expect "$name --test" "$program" --test "$medium/GRUSS.EXE"
       ;;
-    sammeldisk-medium) expect "$name check" "$program" check "$medium" ;;
+    sammeldisk-medium)
+      expect "$name check" "$program" check "$medium"
+      expect "$name new" "$program" new --target host "$scratch/new"
+      ;;
   esac
 done
 finish

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "tests/kit/child_process.h"
 #include "tools/catalog/catalogue_text.h"
 
@@ -242,9 +244,9 @@ TEST(CatalogBuild, TakesQuotedValuesWholeAndUnquotedValuesTrimmed) {
 class CatalogCommand : public ::testing::Test {
  protected:
   ScratchDirectory dir;
-  kit_test::ProcessResult Run(std::vector<std::string> args) {
+  kit_test::ProcessResult Run(std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), CATALOG_PROGRAM);
-    return RunProcess(args, dir.path());
+    return RunProcess(args, dir.path(), input);
   }
 };
 
@@ -258,6 +260,90 @@ TEST_F(CatalogCommand, ShowPrintsWhatBuildTurnsBackIntoTheSameFile) {
   auto built = Run({"build", "katalog.ini", "neu.dat"});
   ASSERT_EQ(built.exit_code, 0) << built.output;
   EXPECT_EQ(ReadFile(dir / "neu.dat"), ReadFile(dir / "install.dat"));
+}
+
+// "-" is standard input where a file is read and standard output where one is written; a
+// file named as the text's output is written as build writes a catalogue.
+TEST_F(CatalogCommand, ADashIsStandardInputOrOutput) {
+  const std::string record = RecordBytes(SpreadCatalogue());
+  WriteFile(dir / "install.dat", record);
+  const std::string text = Run({"show", "install.dat"}).output;
+  ASSERT_NE(text.find("[Slot 9]"), std::string::npos) << text;
+  WriteFile(dir / "katalog.ini", text);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;   // standard output and error
+    const char* file;     // written, with what it holds, or nullptr
+    std::string holds;
+  };
+  const Case cases[] = {
+      {"show from standard input", {"show", "-"}, record, text, nullptr, ""},
+      {"show to standard output", {"show", "install.dat", "-"}, "", text, nullptr, ""},
+      {"show into a file", {"show", "install.dat", "out.ini"}, "", "", "out.ini", text},
+      {"build from standard input", {"build", "-", "neu.dat"}, text, "", "neu.dat", record},
+      {"build to standard output", {"build", "katalog.ini", "-"}, "", record, nullptr, ""},
+      {"build from and to the standard streams", {"build", "-", "-"}, text, record, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = Run(c.args, c.input);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.output, c.output);
+    if (c.file) {
+      EXPECT_EQ(ReadFile(dir / c.file), c.holds);
+      std::filesystem::remove(dir / c.file);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "-")) << "no file named -";
+  auto short_input = Run({"show", "-"}, record.substr(0, 100));
+  EXPECT_EQ(short_input.exit_code, 1);
+  EXPECT_NE(short_input.output.find("standard input holds 100 bytes"), std::string::npos) << short_input.output;
+}
+
+// A FIFO or a directory named as the output keeps what it is (before, a FIFO was replaced by
+// a file, and as root so was a device such as /dev/null).
+TEST_F(CatalogCommand, AnOutputThatIsNeitherAFileNorABlockDeviceIsRefused) {
+  WriteFile(dir / "install.dat", RecordBytes(SpreadCatalogue()));
+  WriteFile(dir / "katalog.ini", Run({"show", "install.dat"}).output);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "ordner");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"build", "katalog.ini", "fifo"}, {"show", "install.dat", "fifo"}, {"build", "katalog.ini", "ordner"}}) {
+    SCOPED_TRACE(args[0] + " " + args[2]);
+    auto result = Run(args);
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_NE(result.output.find("refusing " + args[2]), std::string::npos) << result.output;
+  }
+  struct stat info;
+  ASSERT_EQ(lstat((dir / "fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "ordner"));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 4u) << "no temporary file is left behind";
+}
+
+// Before, a directory as the input ended catalog with an uncaught exception (SIGABRT).
+TEST_F(CatalogCommand, AnInputThatCannotBeReadIsAMessage) {
+  std::filesystem::create_directory(dir / "ordner");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"show", "ordner"}, "sammeldisk-catalog: cannot read ordner: Is a directory\n"},
+      {{"build", "ordner", "neu.dat"}, "sammeldisk-catalog: cannot read ordner: Is a directory\n"},
+      {{"show", "fehlt.dat"}, "sammeldisk-catalog: cannot read fehlt.dat: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto result = Run(c.args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, c.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "neu.dat"));
 }
 
 TEST_F(CatalogCommand, ShowRefusesAShortFileAndWarnsOfALongOne) {
@@ -290,10 +376,24 @@ TEST_F(CatalogCommand, AFailedBuildNamesFileLineAndFieldAndWritesNothing) {
   EXPECT_EQ(files, 2u) << "no output file and no temporary file is left behind";
 }
 
-TEST_F(CatalogCommand, AWrongCommandLineShowsTheUsage) {
-  auto result = Run({"list", "install.dat"});
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_NE(result.output.find("Usage: sammeldisk-catalog show"), std::string::npos);
+TEST_F(CatalogCommand, AWrongCommandLineNamesTheProblem) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {{}, "missing command: show or build"},
+      {{"list", "install.dat"}, "unknown command 'list': show or build"},
+      {{"build", "katalog.ini"}, "missing operand after 'katalog.ini'"},
+      {{"show", "install.dat", "-", "more"}, "extra operand 'more'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    auto result = Run(c.args);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.output, std::string("sammeldisk-catalog: ") + c.problem +
+                                 "\nTry 'sammeldisk-catalog --help' for more information.\n");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # cmake --install into a scratch prefix puts the programs under their sammeldisk- names on the
-# bin path and their compressed manual pages into share/man/man1.
+# bin path and their compressed manual pages into share/man/man1, and the installed medium tool
+# finds the programs a new medium takes where they were installed, away from the build tree.
 #   cmake -DBUILD=<build dir> -DPREFIX=<scratch prefix> -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
@@ -21,6 +22,28 @@ foreach(name ${names})
     message(FATAL_ERROR "the manual page ${name}.1.gz is not installed into share/man/man1:\n${output}")
   endif()
 endforeach()
+# medium new, installed: the DOS programs from the installed DOS medium, the host's start menu
+# from beside the tool.
+function(check_new_medium target source_of_start_menu start_menu)
+  set(folder "${PREFIX}/new-${target}")
+  execute_process(COMMAND "${PREFIX}/bin/sammeldisk-medium" new --target ${target} "${folder}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE made ERROR_VARIABLE made)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the installed sammeldisk-medium new --target ${target} failed:\n${made}")
+  endif()
+  file(SHA256 "${source_of_start_menu}" expected)
+  file(SHA256 "${folder}/${start_menu}" got)
+  if(NOT got STREQUAL expected)
+    message(FATAL_ERROR "medium new --target ${target}: ${start_menu} is not a copy of ${source_of_start_menu}")
+  endif()
+endfunction()
+if(EXISTS "${PREFIX}/share/sammeldisk/medium-dos/SMENUE.EXE")
+  check_new_medium(dos "${PREFIX}/share/sammeldisk/medium-dos/SMENUE.EXE" SMENUE.EXE)
+endif()
+if(EXISTS "${PREFIX}/bin/sammeldisk-start")
+  check_new_medium(host "${PREFIX}/bin/sammeldisk-start" smenue.exe)
+endif()
+
 string(REGEX MATCHALL "Installing: [^\n]*" installed "${output}")
 foreach(line ${installed})
   string(FIND "${line}" "Installing: ${PREFIX}/" position)

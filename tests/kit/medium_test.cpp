@@ -64,6 +64,7 @@ class MediumTest : public ::testing::Test {
     WriteFile(medium + "/NOTIZSET.BAT", "@ECHO OFF\r\nMD %1\r\nCOPY NOTIZ\\NOTIZ.BAT %1\r\n");
     WriteFile(medium + "/NOTIZ/NOTIZ.BAT", "@ECHO OFF\r\n");
     WriteFile(medium + "/SMENUE.EXE", kDosProgram);
+    WriteFile(medium + "/INSTALL.EXE", kDosProgram);
     WriteFile(medium + "/INFO.TXT", "Die Sammlung\r\n\x8E" "rger gibt es keinen.\r\n");
   }
 
@@ -78,8 +79,10 @@ TEST_F(MediumTest, ACompleteMediumPassesAndItsTargetComesFromTheStartMenuProgram
   EXPECT_EQ(checked.exit_code, 0) << checked.output;
   EXPECT_EQ(checked.output, medium + ": a medium for DOS, nothing missing\n");
 
-  // The same medium with host programs is a host medium, and fine as one; named a DOS medium,
-  // each of its programs is of the wrong kind.
+  // The same medium with host programs is a host medium, and fine as one, without a DOS
+  // installer; named a DOS medium, each of its programs is of the wrong kind, and the
+  // installer is missing.
+  fs::remove(medium + "/INSTALL.EXE");
   WriteFile(medium + "/SMENUE.EXE", kHostProgram);
   WriteFile(medium + "/GRUSS.EXE", Archive(kHostProgram, "GRUSS.BAT", kGreeting));
   WriteFile(medium + "/NOTIZSET.BAT", "#!/bin/sh\n");
@@ -91,7 +94,15 @@ TEST_F(MediumTest, ACompleteMediumPassesAndItsTargetComesFromTheStartMenuProgram
   EXPECT_EQ(checked.exit_code, 1);
   for (const char* file : {"GRUSS.EXE", "NOTIZSET.BAT", "NOTIZ/NOTIZ.BAT", "SMENUE.EXE"})
     EXPECT_NE(checked.output.find(std::string(file) + ": is not a program for DOS"), std::string::npos) << checked.output;
-  EXPECT_NE(checked.output.find("4 findings"), std::string::npos) << checked.output;
+  EXPECT_NE(checked.output.find("INSTALL.EXE: is missing"), std::string::npos) << checked.output;
+  EXPECT_NE(checked.output.find("5 findings"), std::string::npos) << checked.output;
+
+  // A DOS program on a host medium is one of the wrong kind, whatever its name.
+  WriteFile(medium + "/NOTIZ/HILFE", kDosProgram);
+  checked = Medium({"check", medium});
+  EXPECT_EQ(checked.exit_code, 1);
+  EXPECT_NE(checked.output.find("NOTIZ/HILFE: is not a program for the host"), std::string::npos) << checked.output;
+  EXPECT_NE(checked.output.find("1 finding;"), std::string::npos) << checked.output;
 }
 
 TEST_F(MediumTest, EachMistakeThatWouldFailAtTheUserIsOneFinding) {
@@ -109,6 +120,24 @@ TEST_F(MediumTest, EachMistakeThatWouldFailAtTheUserIsOneFinding) {
       {"an install command's program missing", [](const std::string& m) { fs::remove(m + "/NOTIZSET.BAT"); },
        "INSTALL.DAT: the program \"Notiz\" is set up by \"NOTIZSET\", which is no program or batch file on the medium"},
       {"no start-menu program", [](const std::string& m) { fs::remove(m + "/SMENUE.EXE"); }, "smenue.exe: is missing"},
+      {"the catalogue a directory (before, check aborted)",
+       [](const std::string& m) { fs::remove(m + "/INSTALL.DAT"), fs::create_directory(m + "/INSTALL.DAT"); },
+       "INSTALL.DAT: is a directory, not a file: the installer reads the collection's catalogue from it"},
+      {"the overview a directory (before, check aborted)",
+       [](const std::string& m) { fs::remove(m + "/INFO.TXT"), fs::create_directory(m + "/INFO.TXT"); },
+       "INFO.TXT: is a directory, not a file"},
+      {"the start-menu program a directory",
+       [](const std::string& m) { fs::remove(m + "/SMENUE.EXE"), fs::create_directory(m + "/SMENUE.EXE"); },
+       "SMENUE.EXE: is a directory, not a file"},
+      {"no installer", [](const std::string& m) { fs::remove(m + "/INSTALL.EXE"); },
+       "INSTALL.EXE: is missing: a DOS medium brings its installer"},
+      {"an installer for the host", [](const std::string& m) { WriteFile(m + "/INSTALL.EXE", kHostProgram); },
+       "INSTALL.EXE: is not a program for DOS"},
+      {"a host program without an extension", [](const std::string& m) { WriteFile(m + "/NOTIZ/NOTIZ", kHostProgram); },
+       "NOTIZ/NOTIZ: is not a program for DOS"},
+      {"an install command without an extension, which DOS does not run",
+       [](const std::string& m) { fs::rename(m + "/NOTIZSET.BAT", m + "/NOTIZSET"); },
+       "INSTALL.DAT: the program \"Notiz\" is set up by \"NOTIZSET\", which is no program or batch file on the medium"},
       {"no overview text", [](const std::string& m) { fs::remove(m + "/INFO.TXT"); }, "info.txt: is missing"},
       {"a name longer than 8.3", [](const std::string& m) { WriteFile(m + "/LIESMICH.TEXT", "x"); },
        "LIESMICH.TEXT: DOS cannot hold this name: it is not a DOS name of 8.3 characters"},
@@ -220,20 +249,66 @@ TEST_F(MediumTest, AnImageIsADisketteOfTheMediumLabelledWithTheTitle) {
   EXPECT_EQ(Medium({"image", "--size", "360", medium, image}).exit_code, 2);
 }
 
+// Without --label the title becomes the label: upper case, umlauts spelled out, what a label
+// cannot hold dropped, cut to 11 characters; a label given is taken in upper case or refused.
+TEST_F(MediumTest, TheLabelIsGivenOrComesFromTheTitle) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> options;
+    int exit_code;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"Sammeldisk-Beispielsammlung", {}, 0, "labelled SAMMELDISK-"},
+      {"Grüße aus Köln", {}, 0, "labelled GRUESSE AUS"},
+      {"Spiele: 1990/91", {}, 0, "labelled SPIELE 1990"},
+      {"  Viele   Leerzeichen", {}, 0, "labelled VIELE LEERZ"},
+      {"...", {}, 0, "without a volume label"},
+      {"Beispiel", {"--label", "disk 1"}, 0, "labelled DISK 1"},
+      {"Beispiel", {"--label="}, 0, "without a volume label"},
+      {"Beispiel", {"--label", "ZWOELF ZEICH"}, 2, "the label 'ZWOELF ZEICH' cannot be a diskette's: it is longer than"},
+      {"Beispiel", {"--label", "A.B"}, 2, "the label 'A.B' cannot be a diskette's: a label holds letters"},
+      {"Beispiel", {"--label", "Köln"}, 2, "a label holds letters"},
+      {"Beispiel", {"--label", " X"}, 2, "it starts with a space"},
+  };
+  std::string image = scratch / "DISK.IMG";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title + (c.options.empty() ? "" : " " + c.options.back()));
+    WriteFile(scratch / "titel.ini", std::string("[Catalogue]\nTitle = \"") + c.title + "\"\n" +
+                                         ReadFile(scratch / "katalog.ini").substr(ReadFile(scratch / "katalog.ini").find("[Slot 1]")));
+    ASSERT_EQ(RunProcess({CATALOG_PROGRAM, "build", scratch / "titel.ini", medium + "/INSTALL.DAT"}).exit_code, 0);
+    std::vector<std::string> args{"image", medium, image};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto made = Medium(args);
+    EXPECT_EQ(made.exit_code, c.exit_code) << made.output;
+    EXPECT_NE(made.output.find(c.answer), std::string::npos) << made.output;
+    if (c.exit_code == 0) {
+      std::string label = Mtools({"mlabel", "-i", image, "-s", "::"});
+      label.erase(label.find_last_not_of(" \n") + 1);
+      label += "\n";
+      if (std::string(c.answer).rfind("labelled ", 0) == 0)
+        EXPECT_NE(label.find(std::string(" is ") + (c.answer + 9) + "\n"), std::string::npos) << label;
+      else
+        EXPECT_NE(label.find("has no label"), std::string::npos) << label;
+    }
+    fs::remove(image);
+  }
+}
+
 TEST_F(MediumTest, AMediumThatDoesNotFitOrFailsTheCheckGivesNoImage) {
   std::string image = scratch / "DISK.IMG";
-  // 720 KB hold 713 clusters of 1024 bytes; the medium's other files and its folder take 12.
-  WriteFile(medium + "/GROSS.DAT", std::string(702 * 1024, 'x'));
+  // 720 KB hold 713 clusters of 1024 bytes; the medium's other files and its folder take 13.
+  WriteFile(medium + "/GROSS.DAT", std::string(701 * 1024, 'x'));
   auto made = Medium({"image", "--size", "720", medium, image});
   EXPECT_EQ(made.exit_code, 1) << made.output;
   EXPECT_NE(made.output.find("does not fit on a 720 KB diskette: it needs 731 136 bytes, the diskette holds "
                              "730 112, 1 024 bytes missing"),
             std::string::npos)
       << made.output;
-  fs::resize_file(medium + "/GROSS.DAT", 701 * 1024);
+  fs::resize_file(medium + "/GROSS.DAT", 700 * 1024);
   made = Medium({"image", "--size", "720", medium, image});
   EXPECT_EQ(made.exit_code, 0) << "exactly full fits\n" << made.output;
-  EXPECT_EQ(Mtools({"mtype", "-i", image, "::GROSS.DAT"}).size(), 701u * 1024);
+  EXPECT_EQ(Mtools({"mtype", "-i", image, "::GROSS.DAT"}).size(), 700u * 1024);
 
   fs::remove(image);
   fs::remove(medium + "/SMENUE.EXE");
@@ -406,6 +481,113 @@ TEST_F(MediumTest, APathDosCannotReachIsOneFindingPerFolder) {
 }
 
 // The sample collection as the build assembles it: complete, and small enough for a diskette.
+class NewMedium : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch;
+  std::string folder = scratch / "neu";
+
+  kit_test::ProcessResult Medium(std::vector<std::string> args) {
+    args.insert(args.begin(), MEDIUM_PROGRAM);
+    return RunProcess(args, scratch.path());
+  }
+  // Builds the catalogue as it was made and checks the medium: the example slot's archive is
+  // the one thing missing.
+  void ExpectOnlyTheExampleMissing(const std::string& catalogue, const std::string& record) {
+    auto built = RunProcess({CATALOG_PROGRAM, "build", folder + "/" + catalogue, folder + "/" + record});
+    ASSERT_EQ(built.exit_code, 0) << built.output;
+    auto checked = Medium({"check", folder});
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_EQ(checked.output, record + ": the program \"Programm: was es tut\" comes as the archive \"PROGRAMM.EXE\", "
+                              "which is not on the medium\n" + folder + ": 1 finding; the installer would fail at the user "
+                              "(a medium for " + (record == "INSTALL.DAT" ? "DOS" : "the host") + ")\n");
+  }
+};
+
+TEST_F(NewMedium, ADosMediumTakesTheBuiltDosProgramsAndATemplateOfEachText) {
+  if (!fs::exists(DOS_PROGRAMS "/INSTALL.EXE")) GTEST_SKIP() << "the DOS programs are not built";
+  auto made = Medium({"new", folder, "--title", "Spiele für Köln"});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  EXPECT_EQ(made.output.substr(0, made.output.find('\n')),
+            folder + ": a new medium for DOS: INSTALL.EXE SMENUE.EXE CATALOG.INI INFO.TXT");
+  EXPECT_EQ(ReadFile(folder + "/INSTALL.EXE"), ReadFile(DOS_PROGRAMS "/INSTALL.EXE"));
+  EXPECT_EQ(ReadFile(folder + "/SMENUE.EXE"), ReadFile(DOS_PROGRAMS "/START.EXE"));
+  EXPECT_NE(ReadFile(folder + "/CATALOG.INI").find("Title = \"Spiele für Köln\"\n"), std::string::npos);
+  const std::string overview = ReadFile(folder + "/INFO.TXT");
+  EXPECT_EQ(overview.rfind("Spiele f\x81r K\x94ln\r\n===============\r\n", 0), 0u) << "code page 437, CR LF";
+  ExpectOnlyTheExampleMissing("CATALOG.INI", "INSTALL.DAT");
+
+  // With the example's archive packed, the medium is whole and goes on a diskette.
+  fs::create_directory(scratch / "programm");
+  WriteFile(scratch / "programm/PROGRAMM.BAT", kGreeting);
+  auto packed = RunProcess({PACK_PROGRAM, scratch / "programm", folder + "/PROGRAMM.EXE"});
+  ASSERT_EQ(packed.exit_code, 0) << packed.output;
+  auto imaged = Medium({"image", folder, scratch / "neu.img"});
+  EXPECT_EQ(imaged.exit_code, 0) << imaged.output;
+  EXPECT_NE(imaged.output.find("nothing missing"), std::string::npos) << imaged.output;
+  EXPECT_NE(imaged.output.find("labelled SPIELE FUER"), std::string::npos) << imaged.output;
+}
+
+TEST_F(NewMedium, AHostMediumTakesTheStartMenuProgram) {
+  if (!fs::exists(SAMPLE_MEDIUM "/smenue.exe")) GTEST_SKIP() << "the start-menu program is not built";
+  auto made = Medium({"new", "--target=host", folder});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  EXPECT_EQ(made.output.substr(0, made.output.find('\n')), folder + ": a new medium for the host: smenue.exe catalog.ini info.txt");
+  EXPECT_EQ(ReadFile(folder + "/smenue.exe"), ReadFile(SAMPLE_MEDIUM "/smenue.exe")) << "the build's stripped copy";
+  EXPECT_TRUE(fs::status(folder + "/smenue.exe").permissions() != fs::perms::none &&
+              (fs::status(folder + "/smenue.exe").permissions() & fs::perms::owner_exec) != fs::perms::none);
+  EXPECT_NE(ReadFile(folder + "/catalog.ini").find("Title = \"Neue Sammlung\"\n"), std::string::npos);
+  ExpectOnlyTheExampleMissing("catalog.ini", "install.dat");
+}
+
+TEST_F(NewMedium, RefusesAFolderInUseAndATitleTheCatalogueCannotHold) {
+  fs::create_directories(scratch / "voll");
+  WriteFile(scratch / "voll/ALT.TXT", "bleibt");
+  WriteFile(scratch / "datei", "bleibt");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"new", scratch / "voll", "--target", "host"}, 1, "voll is not empty; a new medium starts in an empty or new folder"},
+      {{"new", scratch / "datei"}, 1, "datei is there and is not a folder"},
+      {{"new", scratch / "fehlt/neu", "--target", "host"}, 1, "cannot make the folder"},
+      {{"new", folder, "--title", std::string(51, 'x')}, 2, "the title: the text has 51 characters, at most 50 fit"},
+      {{"new", folder, "--title", "5 €"}, 2, "the title: character 3 '€' (U+20AC) is not in code page 437"},
+      {{"new", folder, "--title", "zwei\nZeilen"}, 2, "the title is one line of text"},
+      {{"new", folder, "--target", "os2"}, 2, "the target is dos or host, not os2"},
+      {{"new", folder, "--size", "720"}, 2, "--size is an option of image, not of new"},
+      {{"check", folder, "--title", "X"}, 2, "--title is an option of new, not of check"},
+      {{"new"}, 2, "missing operand"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto made = Medium(c.args);
+    EXPECT_EQ(made.exit_code, c.exit_code) << made.output;
+    EXPECT_NE(made.output.find(c.message), std::string::npos) << made.output;
+  }
+  EXPECT_EQ(test_support::DirectoryNames(scratch.path()), (std::vector<std::string>{"datei", "voll"}));
+  EXPECT_EQ(test_support::DirectoryNames(scratch / "voll"), (std::vector<std::string>{"ALT.TXT"}));
+  EXPECT_EQ(ReadFile(scratch / "datei"), "bleibt");
+}
+
+// A medium that cannot be written whole (here a file size limit, as a full disk would) leaves
+// the folder as it was: gone again when new made it, empty when it was.
+TEST_F(NewMedium, AMediumNotWrittenWholeLeavesNothing) {
+  if (!fs::exists(DOS_PROGRAMS "/INSTALL.EXE")) GTEST_SKIP() << "the DOS programs are not built";
+  for (bool there_before : {false, true}) {
+    SCOPED_TRACE(there_before ? "an empty folder" : "no folder");
+    if (there_before) fs::create_directory(folder);
+    auto made = RunProcess({"/bin/sh", "-c", "ulimit -f 20; exec \"$0\" new \"$1\"", MEDIUM_PROGRAM, folder});
+    EXPECT_EQ(made.exit_code, 1) << made.output;
+    EXPECT_NE(made.output.find("cannot copy"), std::string::npos) << made.output;
+    EXPECT_EQ(fs::exists(folder), there_before);
+    if (there_before) {
+      EXPECT_TRUE(fs::is_empty(folder));
+    }
+  }
+}
+
 TEST(SampleMedium, PassesTheCheckAndFitsADiskette) {
   if (!fs::exists(SAMPLE_MEDIUM "/smenue.exe")) GTEST_SKIP() << "the start-menu program is not built";
   auto checked = RunProcess({MEDIUM_PROGRAM, "check", SAMPLE_MEDIUM});
@@ -414,7 +596,7 @@ TEST(SampleMedium, PassesTheCheckAndFitsADiskette) {
   ScratchDirectory scratch;
   auto made = RunProcess({MEDIUM_PROGRAM, "image", SAMPLE_MEDIUM, scratch / "SAMPLE.IMG"});
   EXPECT_EQ(made.exit_code, 0) << made.output;
-  EXPECT_NE(made.output.find("without a volume label (the title is longer than 11 characters)"), std::string::npos)
+  EXPECT_NE(made.output.find("labelled SAMMELDISK-"), std::string::npos)
       << made.output;
 }
 

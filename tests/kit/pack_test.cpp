@@ -208,8 +208,13 @@ TEST_F(PackTest, TheTargetAndTheCommandLineAreChecked) {
   const Case cases[] = {
       {{folder, archive}, 1, "DOS cannot hold a character"},  // DOS is the default target
       {{"--target", "os2", folder, archive}, 2, "dos or host"},
-      {{"--target", "host", folder}, 2, "Usage"},
-      {{"--list"}, 2, "Usage"},
+      {{folder, archive, "--target=os2"}, 2, "dos or host"},
+      {{"--target", "host", folder}, 2, "missing operand\nTry 'sammeldisk-pack --help'"},
+      {{"--list"}, 2, "missing operands"},
+      {{"--list", archive, "--test"}, 2, "--list and --test cannot be given together"},
+      {{"--test", "--target", "dos", archive}, 2, "--target is for packing"},
+      {{folder, archive, "EXTRA"}, 2, "extra operand 'EXTRA'"},
+      {{folder, archive, "--target"}, 2, "option '--target' requires an argument"},
       {{"--target", "host", folder + "/DATEN/LEER", archive}, 1, "is empty: there is nothing to pack"},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The manual pages: each renders without a warning and has the sections a user looks for, with
-# --help and --version; the two programs' pages name every environment variable that the
-# platform layer reads (found in its sources, so that a new one cannot go undocumented).
+# --help and --version (after their short forms, where they have them); the two programs'
+# pages name every environment variable that the platform layer reads (found in its sources,
+# so that a new one cannot go undocumented).
 #   check_manual_pages.sh SOURCE_DIRECTORY
 set -u
 source=$1
@@ -28,7 +29,7 @@ for page in "$source"/man/*.1; do
   done
   options=$(section "$page" OPTIONS)
   for option in --help --version; do
-    echo "$options" | grep -q -- "^ *$option" || fail "$name: OPTIONS does not name $option"
+    echo "$options" | grep -qE -- "^ *(-[a-zA-Z], )?$option" || fail "$name: OPTIONS does not name $option"
   done
 done
 

@@ -1,9 +1,8 @@
 // catalog: shows install.dat as INI text and builds install.dat from such text.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,84 +12,121 @@
 
 #include "platform/host/command_line.h"
 #include "tools/catalog/catalogue_text.h"
+#include "tools/output/ending_signals.h"
+#include "tools/output/output_target.h"
 
 namespace {
 
 constexpr host::ProgramUsage kUsage = {
-    "show INSTALL.DAT\nbuild TEXT.ini INSTALL.DAT",
-    "Shows a collection's catalogue install.dat as INI text, and builds it from such text.",
+    "show INSTALL.DAT [TEXT.ini]\nbuild TEXT.ini INSTALL.DAT",
+    "Shows a collection's catalogue install.dat as INI text, and builds it from such text.\n"
+    "A file named - is standard input, or standard output where it is written.",
 };
 
 // As the program was called, for its messages.
 std::string program = "catalog";
 
+// Read through the descriptor: a directory or a read error is then an errno, not an exception.
 bool ReadWholeFile(const std::string& path, std::string& contents) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  bool standard = host::IsStandardStream(path);
+  int fd = standard ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  contents.clear();
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) contents.append(buffer, static_cast<size_t>(got));
+  int saved_errno = errno;
+  if (!standard) close(fd);
+  errno = saved_errno;
+  return got == 0;
 }
 
-int Show(const std::string& path) {
+// "standard input" for "-", as the messages name it.
+std::string Named(const std::string& path, const char* stream) {
+  return host::IsStandardStream(path) ? stream : path;
+}
+
+bool WriteAtomically(const std::string& path, const void* bytes, size_t size, std::string& problem);
+
+int Show(const std::string& path, const std::string& text_path) {
   std::string contents;
   if (!ReadWholeFile(path, contents)) {
-    std::cerr << program << ": cannot read " << path << ": " << std::strerror(errno) << "\n";
+    std::cerr << program << ": cannot read " << Named(path, "standard input") << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   if (contents.size() < kCatalogueRecordBytes) {
-    std::cerr << program << ": " << path << " holds " << contents.size() << " bytes, but a catalogue is "
+    std::cerr << program << ": " << Named(path, "standard input") << " holds " << contents.size() << " bytes, but a catalogue is "
               << kCatalogueRecordBytes << " bytes long (the installer would stop with run-time error 100)\n";
     return 1;
   }
   catalog::Record record;
   std::memcpy(record, contents.data(), kCatalogueRecordBytes);
-  std::cout << catalog::RenderCatalogue(record, contents.size(), program);
-  return std::cout.flush() ? 0 : 1;
+  std::string text = catalog::RenderCatalogue(record, contents.size(), program);
+  if (host::IsStandardStream(text_path)) {
+    std::cout << text;
+    return std::cout.flush() ? 0 : 1;
+  }
+  std::string problem;
+  if (!WriteAtomically(text_path, text.data(), text.size(), problem)) {
+    std::cerr << program << ": " << problem << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 // Writes beside the target and renames, so that a failed build leaves no file behind and never
-// a half-written one in place of an older catalogue.
-bool WriteAtomically(const std::string& path, const catalog::Record& record, std::string& problem) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    problem = "cannot create a file beside " + path + ": " + std::strerror(errno);
+// a half-written one in place of an older catalogue; what is neither a file nor a block device
+// is refused rather than replaced by a file.
+bool WriteAtomically(const std::string& path, const void* bytes, size_t size, std::string& problem) {
+  output_target::Plan plan = output_target::PlanFor(path);
+  if (plan.way == output_target::Way::kRefused) {
+    problem = output_target::Refusal(plan, path, "the output");
     return false;
   }
-  bool written = write(fd, record, kCatalogueRecordBytes) == static_cast<ssize_t>(kCatalogueRecordBytes);
+  std::string temporary;
+  int fd = output_target::CreateTemporary(plan, path, temporary, problem);
+  if (fd < 0) return false;
+  bool written = write(fd, bytes, size) == static_cast<ssize_t>(size);
   int saved_errno = errno;
-  // mkstemp makes the file private; a catalogue is an ordinary file of the medium.
+  // The temporary file is private; a catalogue is an ordinary file of the medium.
   mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
   if (close(fd) != 0 && written) written = false, saved_errno = errno;
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  if (written) saved_errno = errno;
-  unlink(temporary.c_str());
-  problem = "cannot write " + path + ": " + std::strerror(saved_errno);
-  return false;
+  if (!written) {
+    output_target::Discard(temporary);
+    problem = "cannot write " + path + ": " + std::strerror(saved_errno);
+    return false;
+  }
+  return output_target::Finish(plan, temporary, path, problem);
 }
 
 int Build(const std::string& text_path, const std::string& record_path) {
   std::string text;
   if (!ReadWholeFile(text_path, text)) {
-    std::cerr << program << ": cannot read " << text_path << ": " << std::strerror(errno) << "\n";
+    std::cerr << program << ": cannot read " << Named(text_path, "standard input") << ": " << std::strerror(errno)
+              << "\n";
     return 1;
   }
   catalog::ParseResult parsed = catalog::ParseCatalogue(text);
   if (!parsed.errors.empty()) {
     for (const catalog::ParseError& error : parsed.errors) {
-      std::cerr << text_path << ":" << error.line << ": ";
+      std::cerr << Named(text_path, "standard input") << ":" << error.line << ": ";
       if (!error.field.empty()) std::cerr << error.field << ": ";
       std::cerr << error.message << "\n";
     }
-    std::cerr << program << ": " << record_path << " not written\n";
+    std::cerr << program << ": " << Named(record_path, "the catalogue") << " not written\n";
     return 1;
   }
   catalog::Record record;
   EncodeCatalogueRecord(parsed.catalogue, record);
+  if (host::IsStandardStream(record_path)) {
+    std::cout.write(reinterpret_cast<const char*>(record), kCatalogueRecordBytes);
+    return std::cout.flush() ? 0 : 1;
+  }
   std::string problem;
-  if (!WriteAtomically(record_path, record, problem)) {
+  if (!WriteAtomically(record_path, record, kCatalogueRecordBytes, problem)) {
     std::cerr << program << ": " << problem << "\n";
     return 1;
   }
@@ -103,9 +139,14 @@ int main(int argc, char** argv) {
   host::CommandLine line;
   int status = host::ReadCommandLine(argc, argv, kUsage, host::OptionSyntax::kHost, line);
   if (status >= 0) return status;
-  const std::vector<char*>& arguments = line.arguments;
+  std::vector<std::string> args(line.arguments.begin() + 1, line.arguments.end());
   program = line.program;
-  if (arguments.size() == 3 && std::strcmp(arguments[1], "show") == 0) return Show(arguments[2]);
-  if (arguments.size() == 4 && std::strcmp(arguments[1], "build") == 0) return Build(arguments[2], arguments[3]);
-  return host::RefuseCommandLine(line, kUsage);
+  ending_signals::Install();
+  if (args.empty()) return host::RefuseCommandLine(line, "missing command: show or build");
+  size_t wanted = args[0] == "show" ? 2 : args[0] == "build" ? 3 : 0;
+  if (!wanted) return host::RefuseCommandLine(line, "unknown command '" + args[0] + "': show or build");
+  if (args.size() < wanted) return host::RefuseCommandLine(line, "missing operand after '" + args.back() + "'");
+  if (args.size() > 3) return host::RefuseCommandLine(line, "extra operand '" + args[3] + "'");
+  if (args[0] == "show") return Show(args[1], args.size() == 3 ? args[2] : "-");
+  return Build(args[1], args[2]);
 }

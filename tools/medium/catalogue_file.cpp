@@ -1,15 +1,16 @@
 #include "tools/medium/catalogue_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "tools/medium/whole_file.h"
 
 namespace medium {
 
 bool ReadCatalogueFile(const std::string& path, InstallCatalogue& catalogue, size_t& size) {
-  std::ifstream file(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  bool read = ReadWholeFile(path, bytes);
   size = bytes.size();
+  if (!read) return false;
   if (size != kCatalogueRecordBytes) return false;
   uint8_t record[kCatalogueRecordBytes];
   std::copy(bytes.begin(), bytes.end(), record);

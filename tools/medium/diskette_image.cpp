@@ -97,15 +97,53 @@ bool IsInside(const std::string& path, const std::string& folder) {
 
 bool IsDisketteFormat(int kilobytes) { return GeometryFor(kilobytes) != nullptr; }
 
+namespace {
+
+constexpr size_t kLabelCharacters = 11;
+
+// A German title's umlauts and sharp s, as a label spells them; CP437 bytes.
+const char* SpelledOut(unsigned char ch) {
+  switch (ch) {
+    case 0x84: case 0x8E: return "AE";
+    case 0x94: case 0x99: return "OE";
+    case 0x81: case 0x9A: return "UE";
+    case 0xE1: return "SS";
+    default: return nullptr;
+  }
+}
+
+char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+}  // namespace
+
 std::string VolumeLabelFor(const std::string& title) {
   std::string label;
   for (char ch : title) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (ch != ' ' && !member_names::IsDosNameCharacter(ch)) return "";
-    label += ch;
+    if (const char* spelled = SpelledOut(static_cast<unsigned char>(ch)))
+      label += spelled;
+    else if (member_names::IsDosNameCharacter(ch) || (ch == ' ' && !label.empty() && label.back() != ' '))
+      label += UpperAscii(ch);
+    if (label.size() >= kLabelCharacters) break;
   }
+  label.resize(std::min(label.size(), kLabelCharacters));
   while (!label.empty() && label.back() == ' ') label.pop_back();
-  return label.size() <= 11 ? label : "";
+  return label;
+}
+
+const char* WhyNoVolumeLabel(const std::string& label) {
+  if (label.size() > kLabelCharacters) return "it is longer than the 11 characters of a label";
+  if (!label.empty() && label.front() == ' ') return "it starts with a space";
+  for (char ch : label)
+    if (ch != ' ' && !member_names::IsDosNameCharacter(ch))
+      return "a label holds letters, digits, spaces and ! # $ % & ' ( ) - @ ^ _ ` { } ~ only";
+  return nullptr;
+}
+
+std::string AsVolumeLabel(const std::string& label) {
+  std::string upper;
+  for (char ch : label) upper += UpperAscii(ch);
+  while (!upper.empty() && upper.back() == ' ') upper.pop_back();
+  return upper;
 }
 
 bool MakeDisketteImage(const std::string& folder, const std::string& image, int kilobytes, const std::string& label,

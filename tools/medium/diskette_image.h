@@ -15,8 +15,15 @@ bool IsDisketteFormat(int kilobytes);
 bool MakeDisketteImage(const std::string& folder, const std::string& image, int kilobytes, const std::string& label,
                        std::string& error);
 
-// The volume label for a catalogue title: the title in upper case when it fits the 11
-// characters of a label, else empty.
+// The volume label for a catalogue title (code page 437): the title in upper case, cut to the
+// 11 characters of a label. Umlauts and sharp s are spelled out (AE, OE, UE, SS); other
+// characters a label cannot hold are dropped, and so are runs of spaces but the first.
 std::string VolumeLabelFor(const std::string& title);
+
+// Why label, given by the user, cannot be a volume label; nullptr when it can. Empty asks for none.
+const char* WhyNoVolumeLabel(const std::string& label);
+
+// A label that WhyNoVolumeLabel accepts, as the diskette holds it: in upper case.
+std::string AsVolumeLabel(const std::string& label);
 
 }  // namespace medium

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include <fcntl.h>
@@ -13,6 +11,7 @@
 #include "tools/medium/catalogue_file.h"
 #include "tools/codepage/utf8_cp437.h"
 #include "tools/medium/program_kind.h"
+#include "tools/medium/whole_file.h"
 #include "tools/pack/member_names.h"
 #include "tools/pack/read_every_member.h"
 #include "tools/pack/zip_read.h"
@@ -108,16 +107,18 @@ class Medium {
   std::map<std::string, std::string> files_;
 };
 
-// .EXE and .COM files must be programs of the medium's target; batch files must not be host scripts.
+// .EXE and .COM files must be programs of the medium's target; batch files must not be host
+// scripts. Whatever its name, a file marked as a program of the other system is one too many:
+// the installer would copy it where it cannot run.
 void CheckProgramKind(const Medium& medium, const std::string& name) {
   std::string extension = Extension(name);
-  if (extension != ".EXE" && extension != ".COM" && extension != ".BAT") return;
   ProgramKind kind = KindOfProgram(medium.Path(name));
+  bool dos = medium.target() == Target::kDos;
   bool right;
-  if (medium.target() == Target::kDos)
-    right = extension == ".EXE" ? kind == ProgramKind::kDos : kind != ProgramKind::kHost;
+  if (extension == ".EXE" || extension == ".COM" || extension == ".BAT")
+    right = dos ? (extension == ".EXE" ? kind == ProgramKind::kDos : kind != ProgramKind::kHost) : kind == ProgramKind::kHost;
   else
-    right = kind == ProgramKind::kHost;
+    right = kind != (dos ? ProgramKind::kHost : ProgramKind::kDos);
   if (!right)
     medium.Add(name, std::string("is not a program for ") + TargetName(medium.target()) + ", the medium's target");
 }
@@ -155,9 +156,12 @@ void CheckSlots(const Medium& medium, const std::string& catalogue_file, const I
       std::string command = Bytes(slot.InstallCommand);
       size_t start = command.find_first_not_of(' ');
       std::string word = start == std::string::npos ? "" : command.substr(start, command.find(' ', start) - start);
+      // DOS runs a command only from a .COM, .EXE or .BAT file; the host also without one.
       std::string found;
+      bool dos = medium.target() == Target::kDos;
       for (const char* extension : {"", ".COM", ".EXE", ".BAT"})
-        if (found.empty() && !word.empty() && (Extension(word).empty() || !*extension)) found = medium.Find(word + extension);
+        if (found.empty() && !word.empty() && (*extension ? Extension(word).empty() : !dos || !Extension(word).empty()))
+          found = medium.Find(word + extension);
       if (found.empty())
         medium.Add(catalogue_file, what + " is set up by \"" + word + "\", which is no program or batch file on the medium");
     } else {
@@ -181,8 +185,11 @@ bool IsUtf8WithMultibyteCharacters(const std::string& text) {
 }
 
 void CheckOverview(const Medium& medium, const std::string& name) {
-  std::ifstream file(medium.Path(name), std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!ReadWholeFile(medium.Path(name), text)) {
+    medium.Add(name, "cannot be read");
+    return;
+  }
   if (!text.empty() && text.back() == '\x1A') text.pop_back();  // DOS's end-of-file mark
   if (IsUtf8WithMultibyteCharacters(text)) medium.Add(name, std::string("is UTF-8, not code page 437") + kDostextHint);
   size_t lines = 0, bare_ends = 0, first_long = 0, longest = 0;
@@ -238,10 +245,21 @@ std::vector<Finding> CheckMedium(const std::string& folder, Target target) {
   std::vector<Finding> findings;
   Medium medium(folder, target, findings);
 
-  std::string catalogue_file = medium.Find("install.dat");
-  if (catalogue_file.empty()) {
-    medium.Add("install.dat", "is missing: the installer reads the collection's catalogue from it");
-  } else {
+  // A file the installer needs, by the medium's spelling; empty, with a finding, when it is
+  // missing or a directory.
+  auto needed = [&](const char* name, const std::string& why) {
+    std::string found = medium.Find(name);
+    std::error_code code;
+    if (found.empty())
+      medium.Add(name, "is missing: " + why);
+    else if (fs::is_directory(fs::symlink_status(medium.Path(found), code)))
+      medium.Add(found, "is a directory, not a file: " + why);
+    else
+      return found;
+    return std::string();
+  };
+  std::string catalogue_file = needed("install.dat", "the installer reads the collection's catalogue from it");
+  if (!catalogue_file.empty()) {
     InstallCatalogue catalogue;
     size_t size;
     if (ReadCatalogueFile(medium.Path(catalogue_file), catalogue, size))
@@ -250,13 +268,10 @@ std::vector<Finding> CheckMedium(const std::string& folder, Target target) {
       medium.Add(catalogue_file, "has " + std::to_string(size) + " bytes, not the " +
                                      std::to_string(kCatalogueRecordBytes) + " of a catalogue");
   }
-  if (medium.Find("smenue.exe").empty())
-    medium.Add("smenue.exe", "is missing: the installer copies the start-menu program from it");
-  std::string overview = medium.Find("info.txt");
-  if (overview.empty())
-    medium.Add("info.txt", "is missing: the start menu shows the collection's overview from it");
-  else
-    CheckOverview(medium, overview);
+  if (target == Target::kDos) needed("INSTALL.EXE", "a DOS medium brings its installer, which the user starts from it");
+  needed("smenue.exe", "the installer copies the start-menu program from it");
+  std::string overview = needed("info.txt", "the start menu shows the collection's overview from it");
+  if (!overview.empty()) CheckOverview(medium, overview);
   for (const auto& [upper, name] : medium.files())
     if (fs::is_regular_file(fs::symlink_status(medium.Path(name)))) CheckProgramKind(medium, name);
   return findings;

@@ -34,14 +34,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kOwnOptions[] = {"--target", "--list", "--test", nullptr};
+constexpr host::Option kOptions[] = {{"target", true}, {"list", false}, {"test", false}, {nullptr, false}};
 constexpr host::ProgramUsage kUsage = {
     "[--target dos|host] FOLDER ARCHIVE.EXE\n--list ARCHIVE.EXE\n--test ARCHIVE.EXE",
     "Packs FOLDER into ARCHIVE.EXE, a program that unpacks it into the directory it runs in.",
-    kOwnOptions,
-    "  --target   the system the archive unpacks on: dos (the default) or host\n"
-    "  --list     list the files of an archive\n"
-    "  --test     check an archive without unpacking it\n",
+    kOptions,
+    "      --target   the system the archive unpacks on: dos (the default) or host\n"
+    "      --list     list the files of an archive\n"
+    "      --test     check an archive without unpacking it\n",
 };
 
 // As the program was called, for its messages.
@@ -191,16 +191,14 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   program = line.program;
   std::vector<std::string> args(line.arguments.begin() + 1, line.arguments.end());
-  if (args.size() == 2 && (args[0] == "--list" || args[0] == "--test")) return ListOrTest(args[1], args[0] == "--test");
-  std::string target_system = "dos";
-  if (!args.empty() && args[0].rfind("--target=", 0) == 0) {
-    target_system = args[0].substr(9);
-    args.erase(args.begin());
-  } else if (args.size() >= 2 && args[0] == "--target") {
-    target_system = args[1];
-    args.erase(args.begin(), args.begin() + 2);
-  }
-  if (args.size() != 2 || args[0].rfind("--", 0) == 0) return host::RefuseCommandLine(line, kUsage);
+  bool list = line.Has("list"), test = line.Has("test");
+  if (list && test) return host::RefuseCommandLine(line, "--list and --test cannot be given together");
+  if ((list || test) && line.Has("target"))
+    return host::RefuseCommandLine(line, "--target is for packing; an archive knows its own target");
+  size_t wanted = list || test ? 1 : 2;
+  if (args.size() < wanted) return host::RefuseCommandLine(line, args.empty() ? "missing operands" : "missing operand");
+  if (args.size() > wanted) return host::RefuseCommandLine(line, "extra operand '" + args[wanted] + "'");
+  if (list || test) return ListOrTest(args[0], test);
   ending_signals::Install();
-  return Pack(target_system, args[0], args[1]);
+  return Pack(line.Value("target", "dos"), args[0], args[1]);
 }

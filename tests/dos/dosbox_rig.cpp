@@ -147,7 +147,7 @@ Result Machine::Run(std::chrono::milliseconds limit) {
   WriteFile('R', "RUN.BAT", Crlf(batch));
 
   // Each run its own HOME: DOSBox keeps its configuration and state there.
-  std::string conf = "[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\n";
+  std::string conf = "[cpu]\n" + cpu_ + "\n[mixer]\nnosound=true\n[autoexec]\n";
   conf += "mount c \"" + Drive('C').string() + "\"\n";
   conf += "mount d \"" + Drive('D').string() + "\"\n";
   conf += "mount a \"" + Drive('A').string() + "\" -t floppy\n";

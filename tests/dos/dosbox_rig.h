@@ -93,10 +93,15 @@ class Machine {
   // interrupt it knows), instead of what DOS_RIG_TRASH says.
   void Trash(const std::string& choice);
 
+  // The settings of DOSBox's [cpu] section, one per line; "cycles=max" unless set (a
+  // benchmark fixes the speed, as in "core=normal\ncycles=fixed 30000").
+  void Cpu(const std::string& settings) { cpu_ = settings; }
+
   Result Run(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
  private:
   kit_test::ScratchDirectory root_;
+  std::string cpu_ = "cycles=max";
   std::vector<uint16_t> keys_;
   std::vector<std::string> lines_;
   int programs_ = 0;

@@ -35,34 +35,49 @@ const char* Describe(Result result) {
   return "damaged";
 }
 
-uint32_t UpdateCrc32(uint32_t crc, const uint8_t* data, uint32_t size) {
-  // Half a byte at a time: a table of 16 entries instead of 256, for the DOS program's data.
-  static const uint32_t kNibble[16] = {0x00000000, 0x1DB71064, 0x3B6E20C8, 0x26D930AC, 0x76DC4190, 0x6B6B51F4,
-                                       0x4DB26158, 0x5005713C, 0xEDB88320, 0xF00F9344, 0xD6D6A3E8, 0xCB61B38C,
-                                       0x9B64C2B0, 0x86D3D2D4, 0xA00AE278, 0xBDBDF21C};
-  crc = ~crc;
-  for (uint32_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    crc = (crc >> 4) ^ kNibble[crc & 15];
-    crc = (crc >> 4) ^ kNibble[crc & 15];
+namespace {
+
+// The CRC-32 of every byte value, worked out on the first use rather than carried in the
+// DOS program's file.
+struct CrcTable {
+  uint32_t entry[256];
+  CrcTable() {
+    for (uint16_t n = 0; n < 256; ++n) {
+      uint32_t crc = n;
+      for (uint8_t bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xEDB88320 ^ (crc >> 1) : crc >> 1;
+      entry[n] = crc;
+    }
   }
+};
+
+}  // namespace
+
+uint32_t UpdateCrc32(uint32_t crc, const uint8_t* data, uint32_t size) {
+  static const CrcTable table;
+  crc = ~crc;
+  for (const uint8_t* end = data + size; data != end; ++data) crc = table.entry[(crc ^ *data) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
-bool Inflater::NeedBits(uint8_t bits) {
-  while (bit_count_ < bits) {
-    if (input_at_ == input_size_) {
-      input_size_ = input_ended_ ? 0 : read_(context_, input_, sizeof input_);
-      input_at_ = 0;
-      if (input_size_ == 0) {
-        input_ended_ = true;
-        return false;
-      }
-    }
+bool Inflater::ReadInput() {
+  input_at_ = 0;
+  input_size_ = input_ended_ ? 0 : read_(context_, input_, sizeof input_);
+  if (input_size_ == 0) input_ended_ = true;
+  return input_size_ != 0;
+}
+
+// Tops the bit buffer up to more than 24 bits, as far as the input goes.
+void Inflater::Refill() {
+  while (bit_count_ <= 24) {
+    if (input_at_ == input_size_ && !ReadInput()) return;
     bit_buffer_ |= static_cast<uint32_t>(input_[input_at_++]) << bit_count_;
     bit_count_ = static_cast<uint8_t>(bit_count_ + 8);
   }
-  return true;
+}
+
+bool Inflater::NeedBits(uint8_t bits) {
+  if (bit_count_ < bits) Refill();
+  return bit_count_ >= bits;
 }
 
 // The caller has made sure of the bits with NeedBits.
@@ -73,23 +88,38 @@ uint32_t Inflater::Bits(uint8_t bits) {
   return value;
 }
 
+// False when the input ends inside the code; a code that no symbol has gives 0xFFFF.
+inline bool Inflater::Decode(const Huffman& table, uint16_t& symbol) {
+  if (bit_count_ < kMaxBits) Refill();
+  uint16_t entry = table.fast[bit_buffer_ & ((1 << kFastBits) - 1)];
+  uint8_t length = entry & 15;
+  if (length == 0 || length > bit_count_) return DecodeLong(table, symbol);
+  bit_buffer_ >>= length;
+  bit_count_ = static_cast<uint8_t>(bit_count_ - length);
+  symbol = static_cast<uint16_t>(entry >> 4);
+  return true;
+}
+
 // Canonical codes, one bit at a time: the code of each length is compared with the range of
 // codes that length holds.
-bool Inflater::Decode(const Huffman& table, uint16_t& symbol) {
+bool Inflater::DecodeLong(const Huffman& table, uint16_t& symbol) {
   int32_t code = 0, first = 0, index = 0;
+  uint32_t bits = bit_buffer_;
   for (uint8_t length = 1; length <= kMaxBits; ++length) {
-    if (!NeedBits(1)) return false;
-    code |= static_cast<int32_t>(Bits(1));
+    if (length > bit_count_) return false;
+    code |= static_cast<int32_t>(bits & 1);
+    bits >>= 1;
     int32_t count = table.count[length];
     if (code - first < count) {
       symbol = table.symbol[index + code - first];
+      Bits(length);
       return true;
     }
     index += count;
     first = (first + count) << 1;
     code <<= 1;
   }
-  symbol = 0xFFFF;  // no symbol has this code
+  symbol = 0xFFFF;
   return true;
 }
 
@@ -108,6 +138,19 @@ bool Inflater::Build(Huffman& table, const uint8_t* lengths, uint16_t count) {
     offsets[length + 1] = static_cast<uint16_t>(offsets[length] + table.count[length]);
   for (uint16_t symbol = 0; symbol < count; ++symbol)
     if (lengths[symbol]) table.symbol[offsets[lengths[symbol]]++] = symbol;
+
+  // Each short code, its bits reversed as the stream sends them, fills every entry whose low
+  // bits it is.
+  for (uint16_t& entry : table.fast) entry = 0;
+  uint16_t code = 0, index = 0;
+  for (uint8_t length = 1; length <= kFastBits; ++length, code = static_cast<uint16_t>(code << 1)) {
+    for (uint16_t n = table.count[length]; n > 0; --n, ++code) {
+      uint16_t reversed = 0;
+      for (uint8_t bit = 0; bit < length; ++bit) reversed = static_cast<uint16_t>(reversed | ((code >> bit) & 1) << (length - 1 - bit));
+      uint16_t entry = static_cast<uint16_t>(table.symbol[index++] << 4 | length);
+      for (uint16_t at = reversed; at < (1 << kFastBits); at = static_cast<uint16_t>(at + (1 << length))) table.fast[at] = entry;
+    }
+  }
   uint16_t used = static_cast<uint16_t>(count - table.count[0]);
   return left == 0 || used <= 1;
 }
@@ -126,25 +169,65 @@ bool Inflater::FlushTo(uint16_t end) {
   return true;
 }
 
-bool Inflater::Put(uint8_t byte) {
-  if (total_ == limit_) return false;
-  window_[window_at_++] = byte;
-  ++total_;
-  if (window_at_ < kWindowBytes) return true;
-  bool ok = FlushTo(kWindowBytes);
-  window_at_ = window_flushed_ = 0;
-  return ok;
+// At the end of the room: a full window is written out and begun again. False when the limit
+// is reached or the write fails.
+bool Inflater::MakeRoom() {
+  if (window_at_ == kWindowBytes) {
+    if (!FlushTo(kWindowBytes)) return false;
+    window_start_ += kWindowBytes;
+    window_at_ = window_flushed_ = 0;
+    wrapped_ = true;
+  }
+  uint32_t room = limit_ - window_start_ - window_at_;
+  window_end_ = room < static_cast<uint32_t>(kWindowBytes - window_at_) ? static_cast<uint16_t>(window_at_ + room) : kWindowBytes;
+  return window_at_ < window_end_;
+}
+
+Result Inflater::Stopped() const { return write_failed_ ? Result::kWriteFailed : Result::kTooLong; }
+
+// length bytes from distance back; false when the limit or a failed write stops it.
+bool Inflater::Copy(uint16_t distance, uint16_t length) {
+  uint16_t from = static_cast<uint16_t>((window_at_ - distance) & (kWindowBytes - 1));
+  if (length <= window_end_ - window_at_ && length <= kWindowBytes - from) {
+    // Byte by byte, forwards: a distance shorter than the length repeats what it has copied.
+    uint8_t* out = window_ + window_at_;
+    const uint8_t* in = window_ + from;
+    window_at_ = static_cast<uint16_t>(window_at_ + length);
+    do *out++ = *in++;
+    while (--length);
+    return true;
+  }
+  for (; length > 0; --length) {
+    if (window_at_ == window_end_ && !MakeRoom()) return false;
+    window_[window_at_] = window_[(window_at_ - distance) & (kWindowBytes - 1)];
+    ++window_at_;
+  }
+  return true;
 }
 
 Result Inflater::Stored() {
-  bit_buffer_ = 0;  // to the byte boundary
-  bit_count_ = 0;
+  Bits(bit_count_ & 7);  // to the byte boundary
   if (!NeedBits(32)) return Result::kInputEnded;
-  uint32_t length = Bits(16), complement = Bits(16);
-  if (length != (~complement & 0xFFFF)) return Result::kBadStoredLength;
-  while (length--) {
-    if (!NeedBits(8)) return Result::kInputEnded;
-    if (!Put(static_cast<uint8_t>(Bits(8)))) return write_failed_ ? Result::kWriteFailed : Result::kTooLong;
+  uint16_t length = static_cast<uint16_t>(Bits(16)), complement = static_cast<uint16_t>(Bits(16));
+  if (length != static_cast<uint16_t>(~complement)) return Result::kBadStoredLength;
+  // The bytes the bit buffer has read ahead come first, then the rest straight from the input.
+  for (; length > 0 && bit_count_ > 0; --length) {
+    if (window_at_ == window_end_ && !MakeRoom()) return Stopped();
+    window_[window_at_++] = static_cast<uint8_t>(Bits(8));
+  }
+  while (length > 0) {
+    if (input_at_ == input_size_ && !ReadInput()) return Result::kInputEnded;
+    if (window_at_ == window_end_ && !MakeRoom()) return Stopped();
+    uint16_t count = length;
+    if (count > input_size_ - input_at_) count = static_cast<uint16_t>(input_size_ - input_at_);
+    if (count > window_end_ - window_at_) count = static_cast<uint16_t>(window_end_ - window_at_);
+    const uint8_t* in = input_ + input_at_;
+    uint8_t* out = window_ + window_at_;
+    input_at_ = static_cast<uint16_t>(input_at_ + count);
+    window_at_ = static_cast<uint16_t>(window_at_ + count);
+    length = static_cast<uint16_t>(length - count);
+    do *out++ = *in++;
+    while (--count);
   }
   return Result::kOk;
 }
@@ -154,23 +237,21 @@ Result Inflater::Codes(const Huffman& lengths, const Huffman& distances) {
     uint16_t symbol;
     if (!Decode(lengths, symbol)) return Result::kInputEnded;
     if (symbol < 256) {
-      if (!Put(static_cast<uint8_t>(symbol))) return write_failed_ ? Result::kWriteFailed : Result::kTooLong;
+      if (window_at_ == window_end_ && !MakeRoom()) return Stopped();
+      window_[window_at_++] = static_cast<uint8_t>(symbol);
       continue;
     }
     if (symbol == 256) return Result::kOk;
     symbol = static_cast<uint16_t>(symbol - 257);
     if (symbol >= 29) return Result::kBadCode;
     if (!NeedBits(kLengthExtra[symbol])) return Result::kInputEnded;
-    uint32_t length = kLengthBase[symbol] + Bits(kLengthExtra[symbol]);
+    uint16_t length = static_cast<uint16_t>(kLengthBase[symbol] + Bits(kLengthExtra[symbol]));
     if (!Decode(distances, symbol)) return Result::kInputEnded;
     if (symbol >= 30) return Result::kBadCode;
     if (!NeedBits(kDistanceExtra[symbol])) return Result::kInputEnded;
-    uint32_t distance = kDistanceBase[symbol] + Bits(kDistanceExtra[symbol]);
-    if (distance > total_) return Result::kBadDistance;
-    while (length--) {
-      uint8_t byte = window_[(window_at_ - distance) & (kWindowBytes - 1)];
-      if (!Put(byte)) return write_failed_ ? Result::kWriteFailed : Result::kTooLong;
-    }
+    uint16_t distance = static_cast<uint16_t>(kDistanceBase[symbol] + Bits(kDistanceExtra[symbol]));
+    if (distance > window_at_ && !wrapped_) return Result::kBadDistance;
+    if (!Copy(distance, length)) return Stopped();
   }
 }
 
@@ -232,18 +313,7 @@ Result Inflater::Dynamic() {
   return Codes(lengths_, distances_);
 }
 
-Result Inflater::Run(ReadFunction read, WriteFunction write, void* context, uint32_t limit) {
-  read_ = read;
-  write_ = write;
-  context_ = context;
-  limit_ = limit;
-  total_ = 0;
-  crc_ = 0;
-  bit_buffer_ = 0;
-  bit_count_ = 0;
-  input_ended_ = write_failed_ = false;
-  input_at_ = input_size_ = 0;
-  window_at_ = window_flushed_ = 0;
+Result Inflater::Blocks() {
   bool last = false;
   while (!last) {
     if (!NeedBits(3)) return Result::kInputEnded;
@@ -252,7 +322,25 @@ Result Inflater::Run(ReadFunction read, WriteFunction write, void* context, uint
     Result result = type == 0 ? Stored() : type == 1 ? Fixed() : type == 2 ? Dynamic() : Result::kBadBlockType;
     if (result != Result::kOk) return result;
   }
-  return FlushTo(static_cast<uint16_t>(window_at_)) ? Result::kOk : Result::kWriteFailed;
+  return FlushTo(window_at_) ? Result::kOk : Result::kWriteFailed;
+}
+
+Result Inflater::Run(ReadFunction read, WriteFunction write, void* context, uint32_t limit) {
+  read_ = read;
+  write_ = write;
+  context_ = context;
+  limit_ = limit;
+  crc_ = 0;
+  bit_buffer_ = 0;
+  bit_count_ = 0;
+  input_ended_ = write_failed_ = wrapped_ = false;
+  input_at_ = input_size_ = 0;
+  window_start_ = 0;
+  window_at_ = window_flushed_ = 0;
+  MakeRoom();
+  Result result = Blocks();
+  total_ = window_start_ + window_at_;
+  return result;
 }
 
 }  // namespace inflate

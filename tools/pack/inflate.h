@@ -40,17 +40,27 @@ class Inflater {
   uint32_t crc32() const { return crc_; }
 
  private:
+  // A code of up to kFastBits bits is found by one look-up of the next kFastBits bits of the
+  // stream; a longer one bit by bit through the canonical counts.
+  static constexpr uint8_t kFastBits = 9;
   struct Huffman {
     uint16_t count[16];    // codes of each length
-    uint16_t symbol[320];  // symbols in canonical order
+    uint16_t symbol[288];  // symbols in canonical order
+    uint16_t fast[1 << kFastBits];  // symbol << 4 | the code's length; 0 for a longer code or none
   };
 
+  bool ReadInput();
+  void Refill();
   bool NeedBits(uint8_t bits);
   uint32_t Bits(uint8_t bits);
   bool Decode(const Huffman& table, uint16_t& symbol);
+  bool DecodeLong(const Huffman& table, uint16_t& symbol);
   bool Build(Huffman& table, const uint8_t* lengths, uint16_t count);
-  bool Put(uint8_t byte);
+  bool MakeRoom();
+  bool Copy(uint16_t distance, uint16_t length);
   bool FlushTo(uint16_t end);
+  Result Stopped() const;
+  Result Blocks();
   Result Stored();
   Result Codes(const Huffman& lengths, const Huffman& distances);
   Result Fixed();
@@ -62,12 +72,14 @@ class Inflater {
   uint32_t limit_, total_, crc_;
   uint32_t bit_buffer_;
   uint8_t bit_count_;
-  bool input_ended_, write_failed_;
+  bool input_ended_, write_failed_, wrapped_;
   uint16_t input_at_, input_size_;
-  uint32_t window_at_;       // the next byte of the window to fill
+  uint32_t window_start_;    // the output before the window's first byte
+  uint16_t window_at_;       // the next byte of the window to fill
+  uint16_t window_end_;      // where the window is full or the limit is reached
   uint16_t window_flushed_;  // the bytes of the window already written out
   Huffman lengths_, distances_;
-  uint8_t input_[1024];
+  uint8_t input_[8192];
   uint8_t window_[32768];
 };
 

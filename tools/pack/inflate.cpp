@@ -55,7 +55,14 @@ struct CrcTable {
 uint32_t UpdateCrc32(uint32_t crc, const uint8_t* data, uint32_t size) {
   static const CrcTable table;
   crc = ~crc;
-  for (const uint8_t* end = data + size; data != end; ++data) crc = table.entry[(crc ^ *data) & 0xFF] ^ (crc >> 8);
+  // Four bytes a round: a third fewer instructions per byte in the DOS program's loop.
+  for (; size >= 4; size -= 4, data += 4) {
+    crc = table.entry[(crc ^ data[0]) & 0xFF] ^ (crc >> 8);
+    crc = table.entry[(crc ^ data[1]) & 0xFF] ^ (crc >> 8);
+    crc = table.entry[(crc ^ data[2]) & 0xFF] ^ (crc >> 8);
+    crc = table.entry[(crc ^ data[3]) & 0xFF] ^ (crc >> 8);
+  }
+  for (; size > 0; --size, ++data) crc = table.entry[(crc ^ *data) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -66,8 +73,19 @@ bool Inflater::ReadInput() {
   return input_size_ != 0;
 }
 
-// Tops the bit buffer up to more than 24 bits, as far as the input goes.
-void Inflater::Refill() {
+// Tops the bit buffer up to 25 bits or more, as far as the input goes. Where four bytes are
+// there, they go in at once: the bits above the count are then the next byte's, which the next
+// top-up puts in again at the same place, so they must never be left stale (see Stored).
+inline void Inflater::Refill() {
+  if (input_size_ - input_at_ >= 4) {
+    const uint8_t* in = input_ + input_at_;
+    uint32_t word = in[0] | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
+                    static_cast<uint32_t>(in[3]) << 24;
+    bit_buffer_ |= word << bit_count_;
+    input_at_ = static_cast<uint16_t>(input_at_ + ((31 - bit_count_) >> 3));
+    bit_count_ |= 24;
+    if (bit_count_ > 24) return;
+  }
   while (bit_count_ <= 24) {
     if (input_at_ == input_size_ && !ReadInput()) return;
     bit_buffer_ |= static_cast<uint32_t>(input_[input_at_++]) << bit_count_;
@@ -90,10 +108,13 @@ uint32_t Inflater::Bits(uint8_t bits) {
 
 // False when the input ends inside the code; a code that no symbol has gives 0xFFFF.
 inline bool Inflater::Decode(const Huffman& table, uint16_t& symbol) {
-  if (bit_count_ < kMaxBits) Refill();
+  if (bit_count_ < kMaxBits) {
+    Refill();
+    if (bit_count_ < kMaxBits) return DecodeLong(table, symbol);  // the input's last bits
+  }
   uint16_t entry = table.fast[bit_buffer_ & ((1 << kFastBits) - 1)];
   uint8_t length = entry & 15;
-  if (length == 0 || length > bit_count_) return DecodeLong(table, symbol);
+  if (length == 0) return DecodeLong(table, symbol);
   bit_buffer_ >>= length;
   bit_count_ = static_cast<uint8_t>(bit_count_ - length);
   symbol = static_cast<uint16_t>(entry >> 4);
@@ -102,7 +123,7 @@ inline bool Inflater::Decode(const Huffman& table, uint16_t& symbol) {
 
 // Canonical codes, one bit at a time: the code of each length is compared with the range of
 // codes that length holds.
-bool Inflater::DecodeLong(const Huffman& table, uint16_t& symbol) {
+[[gnu::cold]] bool Inflater::DecodeLong(const Huffman& table, uint16_t& symbol) {
   int32_t code = 0, first = 0, index = 0;
   uint32_t bits = bit_buffer_;
   for (uint8_t length = 1; length <= kMaxBits; ++length) {
@@ -124,7 +145,7 @@ bool Inflater::DecodeLong(const Huffman& table, uint16_t& symbol) {
 }
 
 // False for an oversubscribed set of lengths, or an incomplete one of more than one code.
-bool Inflater::Build(Huffman& table, const uint8_t* lengths, uint16_t count) {
+[[gnu::cold]] bool Inflater::Build(Huffman& table, const uint8_t* lengths, uint16_t count) {
   for (uint8_t length = 0; length <= kMaxBits; ++length) table.count[length] = 0;
   for (uint16_t symbol = 0; symbol < count; ++symbol) ++table.count[lengths[symbol]];
   int32_t left = 1;
@@ -171,7 +192,7 @@ bool Inflater::FlushTo(uint16_t end) {
 
 // At the end of the room: a full window is written out and begun again. False when the limit
 // is reached or the write fails.
-bool Inflater::MakeRoom() {
+[[gnu::cold]] bool Inflater::MakeRoom() {
   if (window_at_ == kWindowBytes) {
     if (!FlushTo(kWindowBytes)) return false;
     window_start_ += kWindowBytes;
@@ -186,7 +207,7 @@ bool Inflater::MakeRoom() {
 Result Inflater::Stopped() const { return write_failed_ ? Result::kWriteFailed : Result::kTooLong; }
 
 // length bytes from distance back; false when the limit or a failed write stops it.
-bool Inflater::Copy(uint16_t distance, uint16_t length) {
+inline bool Inflater::Copy(uint16_t distance, uint16_t length) {
   uint16_t from = static_cast<uint16_t>((window_at_ - distance) & (kWindowBytes - 1));
   if (length <= window_end_ - window_at_ && length <= kWindowBytes - from) {
     // Byte by byte, forwards: a distance shorter than the length repeats what it has copied.
@@ -205,16 +226,14 @@ bool Inflater::Copy(uint16_t distance, uint16_t length) {
   return true;
 }
 
-Result Inflater::Stored() {
+[[gnu::cold]] Result Inflater::Stored() {
   Bits(bit_count_ & 7);  // to the byte boundary
   if (!NeedBits(32)) return Result::kInputEnded;
   uint16_t length = static_cast<uint16_t>(Bits(16)), complement = static_cast<uint16_t>(Bits(16));
   if (length != static_cast<uint16_t>(~complement)) return Result::kBadStoredLength;
-  // The bytes the bit buffer has read ahead come first, then the rest straight from the input.
-  for (; length > 0 && bit_count_ > 0; --length) {
-    if (window_at_ == window_end_ && !MakeRoom()) return Stopped();
-    window_[window_at_++] = static_cast<uint8_t>(Bits(8));
-  }
+  // The four bytes of the length took the whole bit buffer: the data follows in the input.
+  // Bits that a top-up left above the count are cleared, as the bytes are taken past them.
+  bit_buffer_ = 0;
   while (length > 0) {
     if (input_at_ == input_size_ && !ReadInput()) return Result::kInputEnded;
     if (window_at_ == window_end_ && !MakeRoom()) return Stopped();
@@ -255,7 +274,7 @@ Result Inflater::Codes(const Huffman& lengths, const Huffman& distances) {
   }
 }
 
-Result Inflater::Fixed() {
+[[gnu::cold]] Result Inflater::Fixed() {
   uint8_t lengths[288];
   uint16_t symbol = 0;
   for (; symbol < 144; ++symbol) lengths[symbol] = 8;
@@ -268,7 +287,7 @@ Result Inflater::Fixed() {
   return Codes(lengths_, distances_);
 }
 
-Result Inflater::Dynamic() {
+[[gnu::cold]] Result Inflater::Dynamic() {
   if (!NeedBits(14)) return Result::kInputEnded;
   uint16_t literal_count = static_cast<uint16_t>(Bits(5) + 257);
   uint16_t distance_count = static_cast<uint16_t>(Bits(5) + 1);
@@ -313,7 +332,7 @@ Result Inflater::Dynamic() {
   return Codes(lengths_, distances_);
 }
 
-Result Inflater::Blocks() {
+[[gnu::cold]] Result Inflater::Blocks() {
   bool last = false;
   while (!last) {
     if (!NeedBits(3)) return Result::kInputEnded;
@@ -325,7 +344,7 @@ Result Inflater::Blocks() {
   return FlushTo(window_at_) ? Result::kOk : Result::kWriteFailed;
 }
 
-Result Inflater::Run(ReadFunction read, WriteFunction write, void* context, uint32_t limit) {
+[[gnu::cold]] Result Inflater::Run(ReadFunction read, WriteFunction write, void* context, uint32_t limit) {
   read_ = read;
   write_ = write;
   context_ = context;

@@ -232,8 +232,6 @@ inline bool Inflater::Copy(uint16_t distance, uint16_t length) {
   uint16_t length = static_cast<uint16_t>(Bits(16)), complement = static_cast<uint16_t>(Bits(16));
   if (length != static_cast<uint16_t>(~complement)) return Result::kBadStoredLength;
   // The four bytes of the length took the whole bit buffer: the data follows in the input.
-  // Bits that a top-up left above the count are cleared, as the bytes are taken past them.
-  bit_buffer_ = 0;
   while (length > 0) {
     if (input_at_ == input_size_ && !ReadInput()) return Result::kInputEnded;
     if (window_at_ == window_end_ && !MakeRoom()) return Stopped();

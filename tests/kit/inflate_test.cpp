@@ -82,6 +82,17 @@ std::string Noise(size_t bytes) {
   return noise;
 }
 
+// Letters of very uneven frequencies (as the Fibonacci numbers), shuffled: the rare ones get
+// codes of more than nine bits, longer than what one look-up decodes.
+std::string UnevenLetters() {
+  std::string letters;
+  uint32_t a = 1, b = 1;
+  for (char letter = 'a'; letter < 'a' + 24; ++letter, b = a + b, a = b - a) letters.append(a, letter);
+  uint32_t state = 4711;
+  for (size_t i = letters.size() - 1; i > 0; --i) std::swap(letters[i], letters[(state = state * 1103515245 + 12345) % (i + 1)]);
+  return letters;
+}
+
 TEST(Inflate, ReadsEveryKindOfBlockThatZlibWrites) {
   struct Case {
     const char* what;
@@ -96,6 +107,9 @@ TEST(Inflate, ReadsEveryKindOfBlockThatZlibWrites) {
       {"dynamic codes with distances across the window's wrap", kit_test::NumberedLines(300000), 9, 2},
       {"incompressible data", Noise(100000), 6, -1},
       {"a run of one byte", std::string(100000, 'x'), 9, -1},
+      {"codes longer than one look-up", UnevenLetters(), 9, 2},
+      // The bit buffer has read ahead into the stored block's length.
+      {"a stored block after a coded one", kit_test::NumberedLines(40000) + Noise(60000), 6, 2},
       {"nothing", "", 6, -1},
   };
   for (const Case& c : cases) {
@@ -145,6 +159,26 @@ TEST(Inflate, DamagedStreamsEndWithTheirReason) {
   Output refused;
   refused.refuse_writes = true;
   EXPECT_EQ(Inflate(dynamic.deflated, refused), inflate::Result::kWriteFailed) << "a full disk";
+}
+
+// The limit falls before, on and after the end of the 32 KB window: the output stops there,
+// and what was written is the data's beginning.
+TEST(Inflate, StopsAtTheLimitAroundTheWindowsEnd) {
+  for (size_t size : {32767, 32768, 32769, 70000}) {
+    SCOPED_TRACE(size);
+    const std::string data = kit_test::NumberedLines(size);
+    Stream stream = Deflate(data, 9);
+    Output whole;
+    EXPECT_EQ(Inflate(stream.deflated, whole, static_cast<uint32_t>(size)), inflate::Result::kOk);
+    EXPECT_TRUE(whole.bytes == data);
+    for (size_t limit : {size - 1, size_t{32768}}) {
+      if (limit >= size) continue;
+      Output cut;
+      EXPECT_EQ(Inflate(stream.deflated, cut, static_cast<uint32_t>(limit)), inflate::Result::kTooLong) << limit;
+      EXPECT_LE(inflater.output_bytes(), limit);
+      EXPECT_TRUE(data.compare(0, cut.bytes.size(), cut.bytes) == 0) << limit;
+    }
+  }
 }
 
 // Every single damaged byte of a stream is either refused or caught by the CRC-32, never

@@ -1,11 +1,13 @@
 // Any bytes as a self-extracting archive for the DOS unpacking program: its ZIP directory
 // reader and inflater read nothing outside the input, stay within their tables, never put out
-// more than a member announces, and say of every member whether it is intact.
+// more than a member announces, and say of every member whether it is intact. A member that
+// both the inflater and zlib take as a whole stream comes out of both as the same bytes.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "fuzz/zlib_reference.h"
 #include "tools/pack/inflate.h"
 #include "tools/pack/member_names.h"
 #include "tools/pack/zip_directory.h"
@@ -24,6 +26,10 @@ struct Input {
   uint32_t written;
 };
 
+constexpr uint32_t kMostOutput = 1u << 22;
+uint8_t output[kMostOutput];
+uint8_t zlib_output[kMostOutput];
+
 bool ReadAt(void* context, uint32_t offset, uint8_t* buffer, uint16_t size) {
   auto* input = static_cast<Input*>(context);
   if (offset > input->size || input->size - offset < size) return false;
@@ -40,8 +46,11 @@ uint16_t ReadCompressed(void* context, uint8_t* buffer, uint16_t size) {
   return count;
 }
 
-bool Count(void* context, const uint8_t*, uint16_t size) {
-  static_cast<Input*>(context)->written += size;
+bool Keep(void* context, const uint8_t* data, uint16_t size) {
+  auto* input = static_cast<Input*>(context);
+  Check(input->written + size <= kMostOutput);
+  memcpy(output + input->written, data, size);
+  input->written += size;
   return true;
 }
 
@@ -64,10 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.at = member.data_offset;
     input.end = member.data_offset + member.compressed_size;
     input.written = 0;
-    uint32_t limit = member.size < (1u << 22) ? member.size : (1u << 22);
-    inflate::Result result = inflater.Run(ReadCompressed, Count, &input, limit);
+    uint32_t limit = member.size < kMostOutput ? member.size : kMostOutput;
+    inflate::Result result = inflater.Run(ReadCompressed, Keep, &input, limit);
     Check(inflater.output_bytes() <= limit && input.written <= limit);
-    if (result == inflate::Result::kOk) Check(input.written == inflater.output_bytes());
+    if (result == inflate::Result::kOk) {
+      Check(input.written == inflater.output_bytes());
+      Check(inflater.crc32() == inflate::UpdateCrc32(0, output, input.written));
+      // zlib refuses a few sets of codes that the inflater takes (a lone code longer than one
+      // bit), so only an output of both is compared.
+      long by_zlib = InflateByZlib(data + member.data_offset, member.compressed_size, zlib_output, kMostOutput);
+      if (by_zlib >= 0) Check(by_zlib == input.written && memcmp(output, zlib_output, input.written) == 0);
+    }
     Check(inflate::Describe(result) != nullptr);
   }
   return 0;

@@ -17,7 +17,7 @@ using dos::Registers;
 constexpr uint16_t kPathBytes = 128;
 
 inflate::Inflater inflater;
-uint8_t copy_buffer[2048];
+uint8_t copy_buffer[8192];  // a stored member goes through in pieces as large as the inflater reads
 
 uint16_t Length(const char* text) {
   uint16_t length = 0;

@@ -55,7 +55,7 @@ struct CrcTable {
 uint32_t UpdateCrc32(uint32_t crc, const uint8_t* data, uint32_t size) {
   static const CrcTable table;
   crc = ~crc;
-  // Four bytes a round: a third fewer instructions per byte in the DOS program's loop.
+  // Four bytes a round, which saves the DOS program two instructions of seven per byte.
   for (; size >= 4; size -= 4, data += 4) {
     crc = table.entry[(crc ^ data[0]) & 0xFF] ^ (crc >> 8);
     crc = table.entry[(crc ^ data[1]) & 0xFF] ^ (crc >> 8);
@@ -74,8 +74,8 @@ bool Inflater::ReadInput() {
 }
 
 // Tops the bit buffer up to 25 bits or more, as far as the input goes. Where four bytes are
-// there, they go in at once: the bits above the count are then the next byte's, which the next
-// top-up puts in again at the same place, so they must never be left stale (see Stored).
+// there, they go in at once; the bits above the count are then those of the next input byte,
+// which the next top-up puts in again at the same place.
 inline void Inflater::Refill() {
   if (input_size_ - input_at_ >= 4) {
     const uint8_t* in = input_ + input_at_;

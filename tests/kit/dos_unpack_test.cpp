@@ -82,6 +82,36 @@ TEST_F(DosUnpackTest, UnpacksFromAReadOnlyDriveAndAsksBeforeReplacing) {
   EXPECT_EQ(TreeNames(scratch / "readonly"), std::vector<std::string>{"SPIEL.EXE"}) << "nothing written on the read-only drive";
 }
 
+// The DOS build of the inflater where its tables and its window have special cases: codes
+// longer than one look-up, a stored block right after a coded one, a run of one byte, matches
+// across the window's end.
+TEST_F(DosUnpackTest, UnpacksLongCodesStoredBlocksRunsAndTheWindowsWrap) {
+  struct File {
+    const char* name;
+    std::string bytes;
+  };
+  const File files[] = {
+      {"LANG.TXT", kit_test::UnevenLetters()},
+      {"GEMISCHT.DAT", kit_test::NumberedLines(40000) + kit_test::Noise(60000)},
+      {"LAUF.DAT", std::string(70000, 'x')},
+      {"TEXT.TXT", kit_test::NumberedLines(200000)},
+  };
+  fs::create_directories(scratch / "special");
+  for (const File& file : files) WriteFile(scratch / "special/" + file.name, file.bytes);
+  auto packed = RunProcess({PACK_PROGRAM, "--target", "dos", scratch / "special", scratch / "SPECIAL.EXE"});
+  ASSERT_EQ(packed.exit_code, 0) << packed.output;
+  dosrig::Machine dos;
+  dos.WriteFile('A', "SPECIAL.EXE", ReadFile(scratch / "SPECIAL.EXE"));
+  dos.WriteFile('D', "ZIEL/.keep", "");
+  dos.Line("D:");
+  dos.Line("CD \\ZIEL");
+  dos.Program("A:\\SPECIAL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, std::vector<int>{0});
+  for (const File& file : files) EXPECT_TRUE(dos.ReadFile('D', std::string("ZIEL/") + file.name) == file.bytes) << file.name;
+}
+
 TEST_F(DosUnpackTest, ADamagedArchiveOrAFullDiskLeavesNoPartialFile) {
   std::string damaged = ReadFile(archive);
   size_t descriptor = damaged.find("PK\x07\x08");  // after the first member's data: DATEN/LEVEL1.DAT

@@ -75,24 +75,6 @@ inflate::Result Inflate(const std::string& deflated, Output& output, uint32_t li
   return inflater.Run(ReadSome, WriteSome, &output, limit);
 }
 
-std::string Noise(size_t bytes) {
-  std::string noise(bytes, '\0');
-  uint32_t state = 12345;
-  for (char& ch : noise) ch = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
-  return noise;
-}
-
-// Letters of very uneven frequencies (as the Fibonacci numbers), shuffled: the rare ones get
-// codes of more than nine bits, longer than what one look-up decodes.
-std::string UnevenLetters() {
-  std::string letters;
-  uint32_t a = 1, b = 1;
-  for (char letter = 'a'; letter < 'a' + 24; ++letter, b = a + b, a = b - a) letters.append(a, letter);
-  uint32_t state = 4711;
-  for (size_t i = letters.size() - 1; i > 0; --i) std::swap(letters[i], letters[(state = state * 1103515245 + 12345) % (i + 1)]);
-  return letters;
-}
-
 TEST(Inflate, ReadsEveryKindOfBlockThatZlibWrites) {
   struct Case {
     const char* what;
@@ -105,11 +87,11 @@ TEST(Inflate, ReadsEveryKindOfBlockThatZlibWrites) {
       {"fixed Huffman codes", "Hallo Hallo Hallo, Welt!", 9, 1},
       {"dynamic Huffman codes", kit_test::NumberedLines(5000), 9, 2},
       {"dynamic codes with distances across the window's wrap", kit_test::NumberedLines(300000), 9, 2},
-      {"incompressible data", Noise(100000), 6, -1},
+      {"incompressible data", kit_test::Noise(100000), 6, -1},
       {"a run of one byte", std::string(100000, 'x'), 9, -1},
-      {"codes longer than one look-up", UnevenLetters(), 9, 2},
+      {"codes longer than one look-up", kit_test::UnevenLetters(), 9, 2},
       // The bit buffer has read ahead into the stored block's length.
-      {"a stored block after a coded one", kit_test::NumberedLines(40000) + Noise(60000), 6, 2},
+      {"a stored block after a coded one", kit_test::NumberedLines(40000) + kit_test::Noise(60000), 6, 2},
       {"nothing", "", 6, -1},
   };
   for (const Case& c : cases) {

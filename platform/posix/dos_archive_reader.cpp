@@ -126,6 +126,21 @@ class Utf8Locale {
 
 std::string Damaged(const std::string& why) { return "the archive is damaged: " + why; }
 
+// A refused name as the terminal may show it: no control character (C0, DEL, or C1 in UTF-8)
+// reaches it.
+std::string Shown(const std::string& name) {
+  std::string shown;
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(name[i]);
+    if (ch == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(name[i + 1]) < 0xA0)
+      shown += '?', ++i;
+    else
+      shown += ch < 0x20 || ch == 0x7F ? '?' : name[i];
+  }
+  return shown;
+}
+
 }  // namespace
 
 Location Locate(int fd) {
@@ -232,11 +247,11 @@ bool Reader::Next(Member& member, std::string& error) {
   member.directory = type == AE_IFDIR;
   if (member.directory && !member.name.empty() && member.name.back() == '/') member.name.pop_back();
   if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) || archive_entry_symlink(entry)) {
-    error = "refusing the member \"" + member.name + "\": only files and directories are unpacked";
+    error = "refusing the member \"" + Shown(member.name) + "\": only files and directories are unpacked";
     return false;
   }
   if (const char* why = WhyNameRefused(member.name)) {
-    error = "refusing the member \"" + member.name + "\": " + why;
+    error = "refusing the member \"" + Shown(member.name) + "\": " + why;
     return false;
   }
   if (!member.directory && !archive_entry_size_is_set(entry)) {

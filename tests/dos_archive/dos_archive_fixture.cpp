@@ -104,8 +104,8 @@ uint16_t Crc16(const std::string& bytes) {
 std::string Lha(const std::string& program, const std::vector<Entry>& entries, int level) {
   std::string archive = program;
   for (const Entry& entry : entries) {
-    std::string method = entry.directory ? "-lhd-" : "-lh0-";
-    const std::string& data = entry.contents;
+    std::string method = entry.directory || entry.link ? "-lhd-" : "-lh0-";
+    const std::string data = entry.link ? "" : entry.contents;
     uint32_t crc = Crc16(data);
     std::string header;
     if (level == 0 || level == 1) {
@@ -118,7 +118,8 @@ std::string Lha(const std::string& program, const std::vector<Entry>& entries, i
       header = std::string(1, static_cast<char>(header.size())) + std::string(1, static_cast<char>(sum & 0xFF)) + header;
     } else {
       // The name in extended headers: the file's own, and its directory's with 0xFF between levels.
-      std::string name = entry.name, directory;
+      // A link (level 2 only) is a Unix mode and "NAME|TARGET".
+      std::string name = entry.link ? entry.name + "|" + entry.contents : entry.name, directory;
       size_t split = name.rfind('\\');
       if (entry.directory)
         directory = name, name.clear();
@@ -129,6 +130,7 @@ std::string Lha(const std::string& program, const std::vector<Entry>& entries, i
       if (!directory.empty()) directory += '\xFF';
       std::vector<std::string> extensions = {std::string(1, '\0') + Little(0, 2), "\x01" + name};
       if (!directory.empty()) extensions.push_back("\x02" + directory);
+      if (entry.link) extensions.push_back("\x50" + Little(0120777, 2));
       // Each extended header ends in the size of the next; the first size closes the fixed part.
       std::string chain = Little(extensions[0].size() + 2, 2);
       for (size_t i = 0; i < extensions.size(); ++i)

@@ -14,7 +14,7 @@ struct Entry {
   std::string contents;
   bool directory = false;
   bool compressed = false;  // ZIP: deflated, else stored (LHA members are always stored, lh0)
-  bool link = false;        // ZIP: a Unix symbolic link to contents
+  bool link = false;        // a Unix symbolic link to contents (ZIP, and LHA of level 2)
 };
 
 // An MZ program whose load image is size bytes long (at least 32).

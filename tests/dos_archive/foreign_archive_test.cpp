@@ -281,6 +281,11 @@ const Refusal kRefusals[] = {
     {"LhaDriveLetter", [] { return LhaWith("C:BOESE.TXT"); }, "it names a drive"},
     {"LhaDevice", [] { return LhaWith("CON"); }, "it is the name of a DOS device"},
     {"LhaAbsolute", [] { return LhaWith("\\BOESE.TXT"); }, "it is absolute"},
+    {"LhaLink",
+     [] {
+       return Lha(MzProgram(600), {{"GUT.TXT", "gut"}, {"LINK", "/etc/passwd", false, false, true}}, 2);
+     },
+     "refusing the member \"LINK\": only files and directories"},
     // Damage found only in the data: the whole archive is read before anything is written.
     {"ZipWrongCrc",
      [] {

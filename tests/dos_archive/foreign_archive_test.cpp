@@ -393,6 +393,20 @@ TEST(EndingSignalTest, RemovesTheFileBegunAndKeepsTheOldOne) {
   EXPECT_EQ(TreeNames(scratch / "ziel"), (std::vector<std::string>{"DATEN", "DATEN/LEVEL1.DAT", "LIESMICH.TXT"}));
 }
 
+// A folder of the target that is a link to elsewhere is not followed: nothing lands outside.
+TEST(TargetLinkTest, DoesNotWriteThroughALinkedFolder) {
+  ScratchDirectory scratch;
+  WriteFile(scratch / "SETUP.EXE", Zip(MzProgram(600), SampleEntries(true), ZipOffsets::kFromZipStart));
+  fs::create_directories(scratch / "ziel");
+  fs::create_directories(scratch / "anderswo");
+  fs::create_directory_symlink(scratch / "anderswo", scratch / "ziel/DATEN");
+  Outcome outcome = RunUnpack(scratch / "SETUP.EXE", scratch / "ziel");
+  EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("cannot make the directory for DATEN"), std::string::npos) << outcome.output;
+  EXPECT_TRUE(fs::is_empty(scratch / "anderswo"));
+  EXPECT_EQ(ReadFile(scratch / "ziel/LIESMICH.TXT"), "Hallo\r\n") << "the other members are unpacked";
+}
+
 // A file that cannot be written whole (here: over the file size limit) is not left half-written.
 TEST(WriteFailureTest, LeavesNoPartialFile) {
   ScratchDirectory scratch;

@@ -73,7 +73,7 @@ bool IsReadableLhaMethod(const unsigned char* method) {
 // levels 0 and 1 carry a checksum of their header, level 2 a chain of extended headers that
 // must end inside the header's size.
 bool IsLhaHeader(const unsigned char* p, size_t n) {
-  if (n < 26 || !IsReadableLhaMethod(p + 2)) return false;
+  if (n < 22 || !IsReadableLhaMethod(p + 2)) return false;
   unsigned level = p[20];
   if (level == 0 || level == 1) {
     size_t size = p[0];

@@ -209,6 +209,13 @@ const Recognition kRecognitions[] = {
      false},
     {"LhaTooFarBehindTheImage", [] { return Lha(MzProgram(600) + std::string(70000, '\0'), {{"A.TXT", "a"}}, 1); },
      false},
+    {"LhaOfOneEmptyMemberWithoutItsEndMark",
+     [] {
+       std::string archive = Lha(MzProgram(600), {{"A", ""}}, 0);
+       archive.pop_back();
+       return archive;
+     },
+     true},
     {"ZipWithAComment",
      [] {
        std::string archive = Zip(MzProgram(600), SampleEntries(true), ZipOffsets::kFromZipStart);

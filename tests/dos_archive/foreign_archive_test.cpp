@@ -152,18 +152,19 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::ValuesIn(kLayouts),
 // lh5, as DOS archivers compress, from Debian's LHA tool, at each header level.
 TEST(LhaCompressedTest, UnpacksWhatTheLhaToolCompressed) {
   if (access("/usr/bin/lha", X_OK) != 0) GTEST_SKIP() << "no lha (Debian: jlha-utils)";
-  for (const char* level : {"0", "1", "2"}) {
+  for (char level : {'0', '1', '2'}) {
     SCOPED_TRACE(level);
     ScratchDirectory scratch;
     fs::create_directories(scratch / "quelle/DATEN");
     WriteFile(scratch / "quelle/LIESMICH.TXT", "Hallo\r\n");
     WriteFile(scratch / "quelle/DATEN/LEVEL1.DAT", kLevel);
-    auto packed = kit_test::RunProcess({"/usr/bin/lha", std::string("ao5q") + level, scratch / "SPIEL.LZH",
+    auto packed = kit_test::RunProcess({"/usr/bin/lha", std::string("a") + level + "o5q", scratch / "SPIEL.LZH",
                                         "LIESMICH.TXT", "DATEN/LEVEL1.DAT"},
                                        scratch / "quelle", "", std::chrono::seconds(60));
     ASSERT_EQ(packed.exit_code, 0) << packed.output;
     std::string lzh = ReadFile(scratch / "SPIEL.LZH");
     ASSERT_NE(lzh.find("-lh5-"), std::string::npos);
+    ASSERT_EQ(lzh[20], level - '0') << "the header level asked for";
     WriteFile(scratch / "SPIEL.EXE", MzProgram(600) + lzh);
     fs::create_directory(scratch / "ziel");
     Outcome outcome = RunUnpack(scratch / "SPIEL.EXE", scratch / "ziel");

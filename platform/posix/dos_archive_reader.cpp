@@ -259,6 +259,8 @@ bool Reader::Next(Member& member, std::string& error) {
     return false;
   }
   member.size = member.directory ? 0 : static_cast<uint64_t>(archive_entry_size(entry));
+  member.has_time = archive_entry_mtime_is_set(entry);
+  member.time = member.has_time ? static_cast<int64_t>(archive_entry_mtime(entry)) : 0;
   announced_ = member.size;
   return true;
 }

@@ -25,6 +25,8 @@ struct Member {
   std::string name;  // UTF-8, '/' between levels, no trailing slash
   bool directory = false;
   uint64_t size = 0;
+  bool has_time = false;
+  int64_t time = 0;  // of its last change, in seconds since 1970, when has_time
 };
 
 // Null when a member's name (UTF-8, '/' between levels) may be unpacked; otherwise why not.

@@ -215,6 +215,11 @@ bool Unpack(dos_archive::Reader& reader, const dos_archive::Member& member, int 
         return false;
       },
       error);
+  // The file keeps the date the archive gives it, as DOS unpacking programs set it.
+  if (ok && member.has_time) {
+    timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(member.time), 0}};
+    futimens(out, times);
+  }
   if (close(out) != 0 && ok) ok = false, write_errno = errno;
   bool damaged = !ok && write_errno == 0;
   bool place = ok && (target.empty() || AskOverwrite(member.name));

@@ -41,6 +41,13 @@ size_t ZipEnd(const std::string& archive) { return archive.rfind("PK\x05\x06"); 
 
 }  // namespace
 
+time_t DosTime() {
+  std::tm local{};
+  local.tm_year = 1994 - 1900, local.tm_mon = 5 - 1, local.tm_mday = 17, local.tm_hour = 12, local.tm_min = 30;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
 void PutLittle(std::string& bytes, size_t at, uint32_t value, int size) {
   for (int i = 0; i < size; ++i) bytes.at(at + static_cast<size_t>(i)) = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -135,8 +142,8 @@ std::string Lha(const std::string& program, const std::vector<Entry>& entries, i
       std::string chain = Little(extensions[0].size() + 2, 2);
       for (size_t i = 0; i < extensions.size(); ++i)
         chain += extensions[i] + Little(i + 1 < extensions.size() ? extensions[i + 1].size() + 2 : 0, 2);
-      header = "  " + method + Little(data.size(), 4) + Little(data.size(), 4) + Little(768000000, 4) + "\x20" +
-               "\x02" + Little(crc, 2) + "M" + chain;
+      header = "  " + method + Little(data.size(), 4) + Little(data.size(), 4) +
+               Little(static_cast<uint32_t>(kUnixTime), 4) + "\x20" + "\x02" + Little(crc, 2) + "M" + chain;
       PutLittle(header, 0, static_cast<uint32_t>(header.size()), 2);
       PutLittle(header, 27, Crc16(header), 2);  // the header CRC, over the header with it still 0
     }

@@ -4,6 +4,7 @@
 // '\' between levels.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct Entry {
   bool compressed = false;  // ZIP: deflated, else stored (LHA members are always stored, lh0)
   bool link = false;        // a Unix symbolic link to contents (ZIP, and LHA of level 2)
 };
+
+// The date every member gets: 17 May 1994, 12:30 as DOS time (local time), or kUnixTime for
+// LHA of level 2.
+time_t DosTime();
+inline constexpr time_t kUnixTime = 768000000;
 
 // An MZ program whose load image is size bytes long (at least 32).
 std::string MzProgram(size_t size);

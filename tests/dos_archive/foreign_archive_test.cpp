@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,7 @@ const std::vector<std::string> kSampleTree = {"DATEN", "DATEN/LEVEL1.DAT", "LEER
 struct Layout {
   const char* name;
   std::function<std::string()> make;
+  bool unix_time = false;  // LHA level 2 gives its members' dates in Unix time, the others in DOS time
 };
 
 // The load image ends inside its last page (600 bytes), on a page's end (1024), or is followed
@@ -116,7 +118,7 @@ const Layout kLayouts[] = {
      [] { return Zip(MzProgram(600) + std::string(300, '\x55'), SampleEntries(true), ZipOffsets::kFromFileStart); }},
     {"LhaLevel0", [] { return Lha(MzProgram(600), SampleEntries(false), 0); }},
     {"LhaLevel1", [] { return Lha(MzProgram(1024), SampleEntries(false), 1); }},
-    {"LhaLevel2", [] { return Lha(MzProgram(600), SampleEntries(false), 2); }},
+    {"LhaLevel2", [] { return Lha(MzProgram(600), SampleEntries(false), 2); }, true},
     {"LhaBehindOverlay", [] { return Lha(MzProgram(600) + std::string(777, '\x55'), SampleEntries(false), 1); }},
     {"ZmSignature",
      [] {
@@ -144,6 +146,10 @@ TEST_P(LayoutTest, UnpacksEveryMemberUnderItsHostName) {
   EXPECT_EQ(ReadFile(scratch / "ziel/ÜBER.TXT"), "\x9A" "ber\r\n") << "the contents stay as they are";
   EXPECT_NE(outcome.output.find("  unpacking ÜBER.TXT\n"), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find("  unpacking DATEN/LEVEL1.DAT\n"), std::string::npos) << outcome.output;
+  struct stat info {};
+  ASSERT_EQ(stat((scratch / "ziel/DATEN/LEVEL1.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtime, GetParam().unix_time ? dos_archive_test::kUnixTime : dos_archive_test::DosTime())
+      << "the date the archive gives";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::ValuesIn(kLayouts),

@@ -22,11 +22,11 @@ bool HasDirectory(const std::string& word) {
   return (word.size() >= 2 && word[1] == ':') || word.find_first_of("\\/") != std::string::npos;
 }
 
-bool FindOnDrives(const std::string& word, std::string& host_path) {
+bool FindOnDrives(const std::string& word, std::string& host_path, std::string* dos_path) {
   for (const char* ending : kProgramEndings) {
     std::string name = word + ending;
     if (name.size() > 255) return false;
-    if (ResolveDosProgram(name, host_path) == 0) return true;
+    if (ResolveDosProgram(name, host_path, dos_path) == 0) return true;
   }
   return false;
 }
@@ -63,9 +63,10 @@ bool IsBuiltinInterpreter(const std::string& program437) {
   return host::SameNameAnyCase(program437, "COMMAND.COM");
 }
 
-bool FindCommand(const std::string& word437, std::string& host_path) {
+bool FindCommand(const std::string& word437, std::string& host_path, std::string* dos_path) {
   if (word437.empty()) return false;
-  if (FindOnDrives(word437, host_path)) return true;
+  if (FindOnDrives(word437, host_path, dos_path)) return true;
+  if (dos_path) dos_path->clear();
   return !HasDirectory(word437) && FindOnHostPath(word437, host_path);
 }
 

@@ -1,6 +1,7 @@
 // DosExecute on POSIX: the program found through the drives (or as a host path), started in
 // the host directory of the DOS current directory with the drive mapping exported, and
-// waited for. The command text never passes through a shell.
+// waited for. The command text never passes through a shell, and a DOS program never
+// reaches a host one: DOS archives are unpacked here, other DOS programs go to DOSBox.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +19,8 @@
 #include "platform/platform.h"
 #include "platform/posix/builtin_interpreter.h"
 #include "platform/posix/dos_program_file.h"
+#include "platform/posix/dosbox_session.h"
+#include "platform/posix/foreign_archive.h"
 #include "platform/posix/terminal_session.h"
 
 namespace posix {
@@ -55,7 +58,7 @@ bool InterpreterCommand(const std::string& tail, std::string& command) {
   return true;
 }
 
-uint16_t ResolveProgram(const std::string& program, std::string& host_path) {
+uint16_t ResolveProgram(const std::string& program, std::string& host_path, std::string& dos_path) {
   if (program.empty()) return 2;
   if (program[0] == '/') {
     std::string as_host = Utf8(program);
@@ -65,7 +68,7 @@ uint16_t ResolveProgram(const std::string& program, std::string& host_path) {
       return 0;
     }
   }
-  return ResolveDosProgram(program, host_path);
+  return ResolveDosProgram(program, host_path, &dos_path);
 }
 
 // True when the file starts like text; a binary that the kernel cannot run is no script.
@@ -87,9 +90,27 @@ bool LooksLikeScript(const char* path) {
   _exit(127);
 }
 
-// In the child: default signal handling, the start directory, then the program itself (or
-// /bin/sh reading it, for a script without "#!"). Only async-signal-safe calls after fork.
-[[noreturn]] void StartChild(int directory, int terminal, char* const* argv, char* const* shell_argv, int report) {
+// How a child is started: a file the kernel runs (or /bin/sh reads, for a host script
+// without "#!"), or a DOS archive that the child unpacks itself.
+struct ChildStart {
+  std::vector<std::string> arguments;   // the file first
+  bool shell_fallback = false;
+  std::vector<std::string> environment;  // empty: the program's own
+  bool quiet = false;                    // standard input and output on /dev/null
+  int archive = -1;
+};
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child: default signal handling, the start directory, then the program itself.
+// Only async-signal-safe calls after fork, but for the unpacking (the program is single-threaded).
+[[noreturn]] void StartChild(int directory, int terminal, const ChildStart& start, char* const* argv,
+                             char* const* shell_argv, char* const* envp, int quiet, int report) {
   EnterChildGroup(terminal);
   struct sigaction standard = {};
   standard.sa_handler = SIG_DFL;
@@ -98,9 +119,18 @@ bool LooksLikeScript(const char* path) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (fchdir(directory) != 0) ReportAndExit(report, ENOTDIR);  // the directory is gone: 3
-  execv(argv[0], argv);
+  if (start.archive >= 0) {
+    close(report);  // started: from here on the exit code tells
+    _exit(UnpackDosArchive(start.archive));
+  }
+  if (quiet >= 0)
+    for (int standard_fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(quiet, standard_fd);
+  if (envp)
+    execve(argv[0], argv, envp);
+  else
+    execv(argv[0], argv);
   int error = errno;
-  if (error == ENOEXEC && LooksLikeScript(argv[0])) {
+  if (error == ENOEXEC && start.shell_fallback && LooksLikeScript(argv[0])) {
     execv(shell_argv[0], shell_argv);
     error = errno;
   }
@@ -127,23 +157,22 @@ uint16_t DosCodeOfStartError(int error) {
   }
 }
 
-// Runs the host file with the arguments (UTF-8) and waits; 0 when it started, else the DOS code.
-uint16_t Run(const std::string& host_path, const std::vector<std::string>& arguments) {
-  std::vector<std::string> texts;
-  texts.push_back(host_path);
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
+// Starts the child in the DOS current directory and waits; 0 when it started, else the DOS code.
+uint16_t StartAndWait(ChildStart start) {
   std::vector<std::string> shell_texts = {"/bin/sh"};
-  shell_texts.insert(shell_texts.end(), texts.begin(), texts.end());
-  std::vector<char*> argv;
-  for (auto& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  std::vector<char*> shell_argv;
-  for (auto& text : shell_texts) shell_argv.push_back(text.data());
-  shell_argv.push_back(nullptr);
+  shell_texts.insert(shell_texts.end(), start.arguments.begin(), start.arguments.end());
+  std::vector<char*> argv = Pointers(start.arguments);
+  std::vector<char*> shell_argv = Pointers(shell_texts);
+  std::vector<char*> envp = Pointers(start.environment);
 
   // The directory checked is the directory entered: the child changes into the open handle.
   host::UniqueFd directory;
   if (uint16_t code = host::OpenCurrentDirectory(directory)) return code;
+  host::UniqueFd quiet;
+  if (start.quiet) {
+    quiet.Reset(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (quiet.Get() < 0) return 4;
+  }
   host::ExportDrives();
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return 4;
@@ -157,7 +186,8 @@ uint16_t Run(const std::string& host_path, const std::vector<std::string>& argum
   pid_t pid = fork();
   if (pid == 0) {
     close(report[0]);
-    StartChild(directory.Get(), terminal, argv.data(), shell_argv.data(), report[1]);
+    StartChild(directory.Get(), terminal, start, argv.data(), shell_argv.data(),
+               start.environment.empty() ? nullptr : envp.data(), quiet.Get(), report[1]);
   }
   close(report[1]);
   uint16_t result = 0;
@@ -188,10 +218,110 @@ uint16_t Run(const std::string& host_path, const std::vector<std::string>& argum
   return result;
 }
 
+void Say(const char* text, size_t length) {
+  ssize_t ignored = write(STDOUT_FILENO, text, length);
+  (void)ignored;
+}
+
+// Not handed over: the screen says why, and the child did not start, as a missing program.
+uint16_t NoDosBox() {
+  Say(kNoDosBox, sizeof kNoDosBox - 1);
+  last_return_code = 0;
+  return 2;
+}
+
+// A DOS program in DOSBox, with the drives and their current directories: the program by its
+// DOS path (or, outside the drives, its host file) and the tail as DOS gives it.
+uint16_t HandToDosBox(const std::string& host_path, const std::string& dos_path, const std::string& tail437) {
+  std::string binary, video_driver;
+  if (!FindDosBox(binary, video_driver)) return NoDosBox();
+  std::vector<DosBoxDrive> drives;
+  for (uint8_t drive = 0; drive < host::kDriveCount - 1; ++drive) {  // Z: is DOSBox's own
+    std::string root;
+    if (!host::DriveExists(drive) || host::DriveRoot(drive, root) != 0) continue;
+    drives.push_back({static_cast<char>('A' + drive), root, host::DriveDirectory(drive)});
+  }
+  DosBoxSession session;
+  bool outside = dos_path.empty();
+  if (!session.Prepare(drives, static_cast<char>('A' + host::CurrentDrive()), outside ? tail437 : dos_path + tail437,
+                       outside ? host_path : std::string()))
+    return 11;
+  ChildStart start;
+  start.arguments = session.Arguments(binary);
+  start.environment = session.Environment(video_driver);
+  start.quiet = true;  // DOSBox's own messages are no output of the program's
+  if (StartAndWait(start) != 0 || !session.Began()) return NoDosBox();
+  uint8_t code = 0;
+  if (session.ExitCode(code))
+    last_return_code = code;
+  else if (last_return_code < 0x100)
+    last_return_code = 0x100;  // closed before the program ended: as an end by Ctrl-C
+  return 0;
+}
+
+// What the file is, from its name and first bytes; 0, or the DOS code when it cannot be read.
+uint16_t OpenProgramFile(const std::string& host_path, host::UniqueFd& file, ProgramKind& kind) {
+  file.Reset(open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.Get() < 0) return DosCodeOfStartError(errno);
+  char head[4];
+  ssize_t got;
+  do {
+    got = pread(file.Get(), head, sizeof head, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return DosCodeOfStartError(errno);
+  kind = KindOfProgram(host_path, head, static_cast<size_t>(got));
+  return 0;
+}
+
+// A program file found for the host to run, each kind where it belongs: a host executable
+// started with the arguments, a DOS archive unpacked by a child of ours, any other DOS
+// program in DOSBox with the tail as DOS gives it. 0 when it started, else the DOS code.
+uint16_t RunProgramFile(const std::string& host_path, const std::string& dos_path,
+                        const std::vector<std::string>& arguments, const std::string& tail437) {
+  host::UniqueFd file;
+  ProgramKind kind = ProgramKind::kHost;
+  if (uint16_t code = OpenProgramFile(host_path, file, kind)) return code;
+  if (kind == ProgramKind::kHost) {
+    ChildStart start;
+    start.arguments.push_back(host_path);
+    start.arguments.insert(start.arguments.end(), arguments.begin(), arguments.end());
+    start.shell_fallback = true;
+    return StartAndWait(start);
+  }
+  if (IsUnpackableDosArchive(file.Get())) {
+    ChildStart start;
+    start.archive = file.Get();
+    return StartAndWait(start);
+  }
+  return HandToDosBox(host_path, dos_path, tail437);
+}
+
 std::vector<std::string> Utf8All(const std::vector<std::string>& texts437, size_t from) {
   std::vector<std::string> out;
   for (size_t i = from; i < texts437.size(); ++i) out.push_back(Utf8(texts437[i]));
   return out;
+}
+
+// The command's text behind its first word, as a DOS command tail (its space kept).
+std::string TailAfterFirstWord(const std::string& command437) {
+  size_t start = command437.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::string();
+  size_t end = command437.find_first_of(" \t", start);
+  return end == std::string::npos ? std::string() : command437.substr(end);
+}
+
+// The first word of an interpreter's command, when it names a DOS program: that program goes
+// where DOS programs go, never to a host interpreter. False for any other command.
+bool RunDosCommand(const std::string& command437, uint16_t& result) {
+  std::vector<std::string> words = SplitWords(command437);
+  std::string host_path, dos_path;
+  if (words.empty() || !FindCommand(words[0], host_path, &dos_path)) return false;
+  host::UniqueFd file;
+  ProgramKind kind = ProgramKind::kHost;
+  if (OpenProgramFile(host_path, file, kind) != 0 || kind != ProgramKind::kDos) return false;
+  file.Reset(-1);
+  result = RunProgramFile(host_path, dos_path, {}, TailAfterFirstWord(command437));
+  return true;
 }
 
 // The built-in interpreter: one program, found as a DOS interpreter finds it. It counts as
@@ -201,13 +331,12 @@ uint16_t RunBuiltinInterpreter(const std::string& tail) {
   if (!InterpreterCommand(tail, command)) return 0;
   std::vector<std::string> words = SplitWords(command);
   if (words.empty()) return 0;
-  std::string host_path;
-  if (!FindCommand(words[0], host_path)) {
-    ssize_t ignored = write(STDOUT_FILENO, kCommandNotFound, sizeof kCommandNotFound - 1);
-    (void)ignored;
+  std::string host_path, dos_path;
+  if (!FindCommand(words[0], host_path, &dos_path)) {
+    Say(kCommandNotFound, sizeof kCommandNotFound - 1);
     return 0;
   }
-  Run(host_path, Utf8All(words, 1));
+  RunProgramFile(host_path, dos_path, Utf8All(words, 1), TailAfterFirstWord(command));
   return 0;
 }
 
@@ -221,9 +350,18 @@ uint16_t DosExecute(TextView program, TextView tail) {
   std::string program437 = posix::Bytes(program);
   std::string tail437 = posix::Bytes(tail);
   if (posix::IsBuiltinInterpreter(program437)) return posix::RunBuiltinInterpreter(tail437);
-  std::string host_path;
-  if (uint16_t code = posix::ResolveProgram(program437, host_path)) return code;
-  return posix::Run(host_path, posix::Utf8All(posix::TailArguments(tail437), 0));
+  std::string host_path, dos_path;
+  if (uint16_t code = posix::ResolveProgram(program437, host_path, dos_path)) return code;
+  // A host interpreter is never given a DOS program to run.
+  host::UniqueFd file;
+  posix::ProgramKind kind = posix::ProgramKind::kDos;
+  std::string command;
+  uint16_t result = 0;
+  if (posix::OpenProgramFile(host_path, file, kind) == 0 && kind == posix::ProgramKind::kHost &&
+      posix::InterpreterCommand(tail437, command) && posix::RunDosCommand(command, result))
+    return result;
+  file.Reset();
+  return posix::RunProgramFile(host_path, dos_path, posix::Utf8All(posix::TailArguments(tail437), 0), tail437);
 }
 
 uint16_t DosChildReturnCode() { return posix::last_return_code; }

@@ -122,7 +122,6 @@ TEST_F(ChildProcess, TheInterpreterGetsSlashCAndTheCommandAsOneArgument) {
 }
 
 TEST_F(ChildProcess, AProgramThatCannotStartGivesADosCode) {
-  Program("c/Work/DOSPROG.EXE", std::string("MZ\0\0\x90\x01", 6));  // a DOS binary: no format of the host
   Program("c/Work/PLAIN.BAT", "#!/bin/sh\n", fs::perms(0644));
   fs::create_directories(Path("c/Work/ORDNER.EXE"));
   struct Case {
@@ -130,7 +129,7 @@ TEST_F(ChildProcess, AProgramThatCannotStartGivesADosCode) {
     uint16_t code;
   } cases[] = {
       {"", 2},          {"FEHLT.EXE", 2},   {"NIRGENDS\\X.EXE", 3}, {"Q:\\X.EXE", 15},
-      {"ORDNER.EXE", 5}, {"DOSPROG.EXE", 11}, {"PLAIN.BAT", 5},     {"/nonexistent/host/prog", 3},
+      {"ORDNER.EXE", 5}, {"PLAIN.BAT", 5},     {"/nonexistent/host/prog", 3},
   };
   for (const auto& c : cases) EXPECT_EQ(DosExecute(Dos(c.program), Dos(" /C RECORD")), c.code) << c.program;
   EXPECT_TRUE(Record().empty());
@@ -268,13 +267,6 @@ TEST_F(BuiltinInterpreter, ReportsAMissingNameAndRunsNoShellCommand) {
   ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C ; touch pwned", output), 0);
   EXPECT_EQ(output, "Befehl oder Dateiname nicht gefunden.\r\n");
   EXPECT_EQ(Names("c/Work"), std::vector<std::string>{});
-}
-
-TEST_F(BuiltinInterpreter, RunsAScriptWithoutInterpreterLineWithTheShell) {
-  Program("c/Work/OHNE.BAT", "for a in \"$@\"; do echo \"[$a]\"; done > \"$RECORD_FILE\"\n");
-  std::string output;
-  ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C ohne eins zwei", output), 0);
-  EXPECT_EQ(Arguments(), (std::vector<std::string>{"[eins]", "[zwei]"}));
 }
 
 }  // namespace

@@ -1,0 +1,246 @@
+#include "platform/posix/dosbox_session.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+extern char** environ;
+
+namespace posix {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kBatch[] = "RUN.BAT";
+constexpr char kBegun[] = "BEGUN.TXT";
+constexpr char kExitCode[] = "RC.TXT";
+constexpr char kConfiguration[] = "dosbox.conf";
+
+bool NonEmpty(const char* value) { return value && *value; }
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool FindOnPath(const std::string& name, std::string& found) {
+  const char* search = getenv("PATH");
+  std::string list = search ? search : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string directory = list.substr(start, end - start);
+    start = end + 1;
+    if (directory.empty()) continue;
+    std::string candidate = directory + "/" + name;
+    if (IsExecutableFile(candidate)) {
+      found = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The configuration's paths are the session folder's, never a user's: only characters that
+// no DOSBox line takes for anything else.
+bool IsPlainPath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  for (char c : path)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+          c == '_' || c == '-'))
+      return false;
+  return true;
+}
+
+// A batch line's text: "%" doubled so that it stays itself; false for a byte that would end
+// the line or that DOS never takes in one.
+bool BatchText(const std::string& text, std::string& out) {
+  out.clear();
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return true;
+}
+
+bool WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string DosLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+// The name a program outside the drives has on the private drive: its kind is in its ending.
+std::string LinkName(const std::string& host_program) {
+  std::string ending = fs::path(host_program).extension().string();
+  for (char& c : ending)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (ending != ".COM" && ending != ".BAT") ending = ".EXE";
+  return "PROGRAM" + ending;
+}
+
+}  // namespace
+
+bool FindDosBox(std::string& binary, std::string& video_driver) {
+  const char* named = getenv("DOSBOX");
+  std::string name = named ? named : "dosbox";
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) {
+    if (!IsExecutableFile(name)) return false;
+    binary = name;
+  } else if (!FindOnPath(name, binary)) {
+    return false;
+  }
+  const char* requested = getenv("SDL_VIDEODRIVER");
+  if (requested && std::string(requested) == "dummy")
+    video_driver = "dummy";
+  else if (NonEmpty(getenv("DISPLAY")))
+    video_driver = "x11";
+  else if (NonEmpty(getenv("WAYLAND_DISPLAY")))
+    video_driver = "wayland";
+  else
+    return false;
+  return true;
+}
+
+std::vector<std::string> ExitCodeLadder(const std::string& file) {
+  std::vector<std::string> lines;
+  for (int level = 255; level >= 1; --level)
+    lines.push_back("IF ERRORLEVEL " + std::to_string(level) + " GOTO RC" + std::to_string(level));
+  lines.push_back("ECHO 0 >" + file);
+  lines.push_back("GOTO RCEND");
+  for (int level = 255; level >= 1; --level) {
+    lines.push_back(":RC" + std::to_string(level));
+    lines.push_back("ECHO " + std::to_string(level) + " >" + file);
+    lines.push_back("GOTO RCEND");
+  }
+  lines.push_back(":RCEND");
+  return lines;
+}
+
+DosBoxSession::~DosBoxSession() {
+  if (folder_.empty()) return;
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);  // links are removed, never followed
+}
+
+bool DosBoxSession::Prepare(const std::vector<DosBoxDrive>& drives, char current_drive, const std::string& command,
+                            const std::string& host_program) {
+  // The private drive takes the last letter that no drive uses (Z: is DOSBox's own).
+  bool used[26] = {};
+  for (const DosBoxDrive& drive : drives) used[drive.letter - 'A'] = true;
+  for (char letter = 'Y'; letter >= 'C' && private_drive_ == 0; --letter)
+    if (!used[letter - 'A']) private_drive_ = letter;
+  if (private_drive_ == 0) return false;
+
+  const char* temporary = getenv("TMPDIR");
+  std::string base = NonEmpty(temporary) && IsPlainPath(temporary) ? temporary : "/tmp";
+  std::string pattern = base + "/sammeldisk-dosbox.XXXXXX";
+  if (!mkdtemp(pattern.data())) return false;
+  folder_ = pattern;
+  fs::path folder = folder_;
+  std::string private_root = folder / std::string(1, private_drive_);
+  std::error_code error;
+  fs::create_directory(private_root, error);
+  if (error) return false;
+
+  std::string drive_prefix = std::string(1, private_drive_) + ":\\";
+  std::vector<std::string> autoexec = {"@ECHO OFF"};
+  std::vector<std::string> batch = {"@ECHO OFF", "ECHO 1 >" + drive_prefix + kBegun,
+                                    // Past here no DOS program changes what is mounted.
+                                    "Z:\\CONFIG.COM -securemode >NUL"};
+  for (const DosBoxDrive& drive : drives) {
+    std::string letter(1, drive.letter);
+    // DOSBox is given the folder through a link of its own, so no host name reaches its lines.
+    fs::create_directory_symlink(drive.root, folder / letter, error);
+    if (error) return false;
+    std::string mount = "MOUNT " + letter + " " + (folder / letter).string();
+    if (drive.letter == 'A' || drive.letter == 'B') mount += " -t floppy";
+    autoexec.push_back(mount + " >NUL");
+    std::string directory = letter + ":\\";
+    for (size_t i = 0; i < drive.directory.size(); ++i) directory += (i ? "\\" : "") + drive.directory[i];
+    std::string line;
+    if (!BatchText(directory, line)) return false;
+    batch.push_back("CD " + line);
+  }
+  autoexec.push_back("MOUNT " + std::string(1, private_drive_) + " " + private_root + " >NUL");
+  autoexec.push_back("CALL " + drive_prefix + kBatch);
+  autoexec.push_back("EXIT");
+
+  std::string program_line = command;
+  if (!host_program.empty()) {
+    std::string link = LinkName(host_program);
+    fs::create_symlink(host_program, fs::path(private_root) / link, error);
+    if (error) return false;
+    program_line = drive_prefix + link + command;
+  }
+  std::string line;
+  if (!BatchText(program_line, line)) return false;
+  batch.push_back(std::string(1, current_drive) + ":");
+  batch.push_back("CLS");
+  // As under a DOS interpreter, the command's batch files echo their lines.
+  batch.push_back("ECHO ON");
+  batch.push_back("@CALL " + line);
+  batch.push_back("@ECHO OFF");
+  for (std::string& ladder_line : ExitCodeLadder(drive_prefix + kExitCode)) batch.push_back(std::move(ladder_line));
+
+  std::string configuration = "[sdl]\nautolock=false\n[autoexec]\n";
+  for (const std::string& autoexec_line : autoexec) configuration += autoexec_line + "\n";
+  return WriteText(fs::path(private_root) / kBatch, DosLines(batch)) &&
+         WriteText(folder / kConfiguration, configuration);
+}
+
+std::vector<std::string> DosBoxSession::Arguments(const std::string& binary) const {
+  return {binary, "-conf", (fs::path(folder_) / kConfiguration).string()};
+}
+
+std::vector<std::string> DosBoxSession::Environment(const std::string& video_driver) const {
+  std::vector<std::string> environment;
+  bool audio_set = false;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string text = *entry;
+    if (text.rfind("SDL_VIDEODRIVER=", 0) == 0) continue;
+    if (text.rfind("SDL_AUDIODRIVER=", 0) == 0) audio_set = true;
+    environment.push_back(text);
+  }
+  environment.push_back("SDL_VIDEODRIVER=" + video_driver);
+  // A run without a window has no one to hear it either.
+  if (video_driver == "dummy" && !audio_set) environment.push_back("SDL_AUDIODRIVER=dummy");
+  return environment;
+}
+
+bool DosBoxSession::Began() const {
+  return !folder_.empty() && fs::exists(fs::path(folder_) / std::string(1, private_drive_) / kBegun);
+}
+
+bool DosBoxSession::ExitCode(uint8_t& code) const {
+  if (folder_.empty()) return false;
+  std::string text = ReadText(fs::path(folder_) / std::string(1, private_drive_) / kExitCode);
+  int value = 0;
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && digits < 3)
+    value = value * 10 + (text[digits++] - '0');
+  if (digits == 0 || value > 255) return false;
+  code = static_cast<uint8_t>(value);
+  return true;
+}
+
+}  // namespace posix

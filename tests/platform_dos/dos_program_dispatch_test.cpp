@@ -253,5 +253,27 @@ TEST_F(DosProgramDispatch, ABatchLineCannotBeSmuggledIntoDosBox) {
   EXPECT_TRUE(Record().empty());
 }
 
+#ifdef DOS_TEST_PROGRAMS
+// The real DOSBox, without a window: the program runs in the DOS current directory with its
+// tail, and its exit code comes back, whatever it is.
+TEST_F(DosProgramDispatch, DosBoxBringsBackTheFileAndTheExitCode) {
+  setenv("DOSBOX", DOSBOX_BINARY, 1);
+  setenv("HOME", Path("home").c_str(), 1);
+  fs::copy_file(std::string(DOS_TEST_PROGRAMS) + "/MARKS.COM", Path("c/WORK/MARKS.COM"));
+  for (uint16_t code : {0, 1, 42, 255}) {
+    SCOPED_TRACE(code);
+    std::string tail = " " + std::to_string(code) + " 100%";
+    std::string output;
+    ASSERT_EQ(ExecuteCatching("MARKS.COM", tail, output), 0);
+    EXPECT_EQ(platform::DosChildReturnCode(), code);
+    EXPECT_EQ(Read("c/WORK/MARK.TXT"), tail);
+    EXPECT_EQ(output, "") << "DOSBox's messages go nowhere";
+    ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C marks" + tail, output), 0);  // the interpreter's way
+    EXPECT_EQ(platform::DosChildReturnCode(), code);
+    EXPECT_EQ(Read("c/WORK/MARK.TXT"), tail);
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace dos_test

@@ -1,6 +1,9 @@
 #include "platform/posix/dosbox_session.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,8 @@ constexpr char kBatch[] = "RUN.BAT";
 constexpr char kBegun[] = "BEGUN.TXT";
 constexpr char kExitCode[] = "RC.TXT";
 constexpr char kConfiguration[] = "dosbox.conf";
+constexpr char kLock[] = "LOCK";
+constexpr char kFolderPrefix[] = "sammeldisk-dosbox.";
 
 bool NonEmpty(const char* value) { return value && *value; }
 
@@ -97,6 +102,30 @@ std::string LinkName(const std::string& host_program) {
   return "PROGRAM" + ending;
 }
 
+// Folders of sessions whose program ended without removing them (kill -9): each session holds
+// the lock of its folder while it lives, so an unheld one is nobody's. Only our own folders.
+void RemoveAbandonedSessions(const std::string& base) {
+  DIR* directory = opendir(base.c_str());
+  if (!directory) return;
+  std::vector<std::string> abandoned;
+  while (struct dirent* entry = readdir(directory)) {
+    std::string name = entry->d_name;
+    if (name.rfind(kFolderPrefix, 0) != 0) continue;
+    std::string folder = base + "/" + name;
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) continue;
+    int lock = open((folder + "/" + kLock).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock < 0) continue;  // being made, or not one of ours
+    if (flock(lock, LOCK_EX | LOCK_NB) == 0) abandoned.push_back(folder);
+    close(lock);
+  }
+  closedir(directory);
+  for (const std::string& folder : abandoned) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+}
+
 }  // namespace
 
 bool FindDosBox(std::string& binary, std::string& video_driver) {
@@ -137,9 +166,11 @@ std::vector<std::string> ExitCodeLadder(const std::string& file) {
 }
 
 DosBoxSession::~DosBoxSession() {
-  if (folder_.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);  // links are removed, never followed
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);  // links are removed, never followed
+  }
+  if (lock_ >= 0) close(lock_);
 }
 
 bool DosBoxSession::Prepare(const std::vector<DosBoxDrive>& drives, char current_drive, const std::string& command,
@@ -153,10 +184,13 @@ bool DosBoxSession::Prepare(const std::vector<DosBoxDrive>& drives, char current
 
   const char* temporary = getenv("TMPDIR");
   std::string base = NonEmpty(temporary) && IsPlainPath(temporary) ? temporary : "/tmp";
-  std::string pattern = base + "/sammeldisk-dosbox.XXXXXX";
+  RemoveAbandonedSessions(base);
+  std::string pattern = base + "/" + kFolderPrefix + "XXXXXX";
   if (!mkdtemp(pattern.data())) return false;
   folder_ = pattern;
   fs::path folder = folder_;
+  lock_ = open((folder / kLock).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (lock_ < 0 || flock(lock_, LOCK_EX | LOCK_NB) != 0) return false;
   std::string private_root = folder / std::string(1, private_drive_);
   std::error_code error;
   fs::create_directory(private_root, error);

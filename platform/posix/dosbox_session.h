@@ -32,7 +32,9 @@ class DosBoxSession {
   DosBoxSession() = default;
   DosBoxSession(const DosBoxSession&) = delete;
   DosBoxSession& operator=(const DosBoxSession&) = delete;
-  ~DosBoxSession();  // the folder goes, whatever the program left on the private drive
+  // The folder goes, whatever the program left on the private drive. One left by a program
+  // that was killed goes with the next session's Prepare.
+  ~DosBoxSession();
 
   // Makes the folder and its files for running the command (a DOS path and its tail, code
   // page 437 / host bytes) on these drives, from the current drive's current directory. A
@@ -51,10 +53,10 @@ class DosBoxSession {
   bool Began() const;
   bool ExitCode(uint8_t& code) const;
 
-  const std::string& Folder() const { return folder_; }
 
  private:
   std::string folder_;
+  int lock_ = -1;  // held while the session lives
   char private_drive_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // that records what it was given and answers with an exit code), never a DOS program to a
 // host shell, through the built-in interpreter and through a host COMSPEC alike.
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <archive_entry.h>
 
@@ -49,7 +50,7 @@ class DosProgramDispatch : public Scratch {
  protected:
   void SetUp() override {
     Scratch::SetUp();
-    for (const char* name : {"DOSBOX", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "RECORD_FILE"}) {
+    for (const char* name : {"DOSBOX", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "RECORD_FILE", "TMPDIR"}) {
       const char* value = getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
       unsetenv(name);
@@ -167,6 +168,24 @@ TEST_F(DosProgramDispatch, DosBoxSeesEachDriveThroughALinkAndTheSessionFolderGoe
   EXPECT_FALSE(fs::exists(record.back())) << "the session folder is removed";
   EXPECT_EQ(Read("c/LEFT.TXT"), "x\n") << "what a program wrote on a drive stays";
   EXPECT_EQ(Read("medium/LEFT.TXT"), "x\n");
+}
+
+TEST_F(DosProgramDispatch, ASessionFolderLeftByAKilledProgramGoesWithTheNext) {
+  Executable("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
+  fs::create_directories(Path("tmp"));
+  setenv("TMPDIR", Path("tmp").c_str(), 1);
+  for (const char* folder : {"sammeldisk-dosbox.killed", "sammeldisk-dosbox.running", "sammeldisk-dosbox.new"})
+    fs::create_directories(Path("tmp") / folder / "C");
+  Write("tmp/sammeldisk-dosbox.killed/LOCK", "");
+  Write("tmp/sammeldisk-dosbox.killed/C/LEFT.TXT", "x");
+  Write("tmp/sammeldisk-dosbox.running/LOCK", "");
+  int held = open(Path("tmp/sammeldisk-dosbox.running/LOCK").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  ASSERT_EQ(DosExecute(Dos("SPIEL.COM"), Dos("")), 0);
+  close(held);
+
+  // The killed session's goes; a running one's, and one not locked yet, stay; ours is gone.
+  EXPECT_EQ(Names("tmp"), (std::vector<std::string>{"sammeldisk-dosbox.new", "sammeldisk-dosbox.running"}));
 }
 
 TEST_F(DosProgramDispatch, AProgramOutsideTheDrivesIsReachedThroughALink) {

@@ -96,7 +96,7 @@ struct ChildStart {
   std::vector<std::string> arguments;   // the file first
   bool shell_fallback = false;
   std::vector<std::string> environment;  // empty: the program's own
-  bool quiet = false;                    // standard input and output on /dev/null
+  bool quiet = false;                    // standard input, output and error on /dev/null
   int archive = -1;
 };
 
@@ -259,18 +259,21 @@ uint16_t HandToDosBox(const std::string& host_path, const std::string& dos_path,
   return 0;
 }
 
-// What the file is, from its name and first bytes; 0, or the DOS code when it cannot be read.
-uint16_t OpenProgramFile(const std::string& host_path, host::UniqueFd& file, ProgramKind& kind) {
+// What the file is, from its name and first bytes. One that cannot be read (a host program
+// may be executable only) is the kernel's to run or refuse.
+ProgramKind OpenProgramFile(const std::string& host_path, host::UniqueFd& file) {
   file.Reset(open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.Get() < 0) return DosCodeOfStartError(errno);
+  if (file.Get() < 0) return ProgramKind::kHost;
   char head[4];
   ssize_t got;
   do {
     got = pread(file.Get(), head, sizeof head, 0);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) return DosCodeOfStartError(errno);
-  kind = KindOfProgram(host_path, head, static_cast<size_t>(got));
-  return 0;
+  if (got < 0) {
+    file.Reset();
+    return ProgramKind::kHost;
+  }
+  return KindOfProgram(host_path, head, static_cast<size_t>(got));
 }
 
 // A program file found for the host to run, each kind where it belongs: a host executable
@@ -279,9 +282,7 @@ uint16_t OpenProgramFile(const std::string& host_path, host::UniqueFd& file, Pro
 uint16_t RunProgramFile(const std::string& host_path, const std::string& dos_path,
                         const std::vector<std::string>& arguments, const std::string& tail437) {
   host::UniqueFd file;
-  ProgramKind kind = ProgramKind::kHost;
-  if (uint16_t code = OpenProgramFile(host_path, file, kind)) return code;
-  if (kind == ProgramKind::kHost) {
+  if (OpenProgramFile(host_path, file) == ProgramKind::kHost) {
     ChildStart start;
     start.arguments.push_back(host_path);
     start.arguments.insert(start.arguments.end(), arguments.begin(), arguments.end());
@@ -317,9 +318,8 @@ bool RunDosCommand(const std::string& command437, uint16_t& result) {
   std::string host_path, dos_path;
   if (words.empty() || !FindCommand(words[0], host_path, &dos_path)) return false;
   host::UniqueFd file;
-  ProgramKind kind = ProgramKind::kHost;
-  if (OpenProgramFile(host_path, file, kind) != 0 || kind != ProgramKind::kDos) return false;
-  file.Reset(-1);
+  if (OpenProgramFile(host_path, file) != ProgramKind::kDos) return false;
+  file.Reset();
   result = RunProgramFile(host_path, dos_path, {}, TailAfterFirstWord(command437));
   return true;
 }
@@ -353,14 +353,13 @@ uint16_t DosExecute(TextView program, TextView tail) {
   std::string host_path, dos_path;
   if (uint16_t code = posix::ResolveProgram(program437, host_path, dos_path)) return code;
   // A host interpreter is never given a DOS program to run.
-  host::UniqueFd file;
-  posix::ProgramKind kind = posix::ProgramKind::kDos;
   std::string command;
   uint16_t result = 0;
-  if (posix::OpenProgramFile(host_path, file, kind) == 0 && kind == posix::ProgramKind::kHost &&
-      posix::InterpreterCommand(tail437, command) && posix::RunDosCommand(command, result))
-    return result;
-  file.Reset();
+  if (posix::InterpreterCommand(tail437, command)) {
+    host::UniqueFd file;
+    if (posix::OpenProgramFile(host_path, file) == posix::ProgramKind::kHost && posix::RunDosCommand(command, result))
+      return result;
+  }
   return posix::RunProgramFile(host_path, dos_path, posix::Utf8All(posix::TailArguments(tail437), 0), tail437);
 }
 

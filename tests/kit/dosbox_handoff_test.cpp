@@ -47,6 +47,15 @@ class DosBoxHandOff : public ::testing::Test {
                       {"COMSPEC", "DOSDRIVE_A", "DOSDRIVE_B", "COLORTERM", "DISPLAY", "WAYLAND_DISPLAY"});
   }
 
+  // ENTER on the program under the bar, drive D, J.
+  static void InstallHighlighted(PtySession& session) {
+    session.Type("\r");
+    ASSERT_TRUE(session.WaitFor("Bitte wählen Sie das Ziellaufwerk.")) << session.Screen();
+    session.Type("d");
+    ASSERT_TRUE(session.WaitFor("Installation fortsetzen (J/N)")) << session.Screen();
+    session.Type("j");
+  }
+
   static bool WaitUntilGone(PtySession& session, const std::string& text) {
     return session.WaitUntil([&] { return session.Screen().find(text) == std::string::npos; },
                              std::chrono::seconds(30));
@@ -82,6 +91,73 @@ TEST_F(DosBoxHandOff, WithoutADisplayTheMenuSaysWhyAndGoesOn) {
   EXPECT_FALSE(fs::exists(drive_d + "/SPIEL/MARK.TXT"));
   menu.Type(" q");
   EXPECT_EQ(menu.WaitForExit(), 0) << menu.Screen();
+}
+
+// A DOS program of 5 bytes (mov ax, 4C05h; int 21h) behind an MZ header: no archive behind it.
+std::string EndsWithCodeFive() {
+  std::string program(32, '\0');
+  program[0] = 'M';
+  program[1] = 'Z';
+  program[2] = 32 + 5;  // bytes in the last page
+  program[4] = 1;       // pages
+  program[8] = 2;       // header paragraphs
+  program[10] = 0x10;   // at least 256 bytes more, for the stack
+  program[12] = '\xFF';
+  program[13] = '\xFF';
+  program[16] = 0;  // SP 100h above SS 0
+  program[17] = 1;
+  return program + "\xB8\x05\x4C\xCD\x21";
+}
+
+// An archive that DOSBox runs and that fails is a failed installation, kept out of the menu;
+// an install command runs in DOSBox from the medium with "?:" made the chosen drive.
+TEST_F(DosBoxHandOff, TheInstallerSeesTheExitCodeOfAnArchiveRunInDosBox) {
+  std::string medium = scratch / "medium";
+  fs::create_directories(medium);
+  WriteFile(medium + "/katalog.ini",
+            "[Catalogue]\nTitle = \"Probe\"\n"
+            "[Slot 1]\nTargetDir = \"SPIEL\\KAPUTT\"\nDescription = \"Kaputt: endet mit Code 5\"\nKind = 1\n"
+            "ArchiveFile = \"KAPUTT.EXE\"\nStartCommand = \"KAPUTT\"\nMenuOnly = 0\n"
+            "[Slot 2]\nTargetDir = \"SPIEL\"\nDescription = \"Marke: setzt eine Marke\"\nKind = 2\n"
+            "StartCommand = \"MARKS\"\nInstallCommand = \"MARKS 0 ?:\\SPIEL\"\nMenuOnly = 0\n");
+  ASSERT_EQ(kit_test::RunProcess({std::string(BIN_DIRECTORY) + "/sammeldisk-catalog", "build", medium + "/katalog.ini",
+                                  medium + "/install.dat"},
+                                 medium)
+                .exit_code,
+            0);
+  WriteFile(medium + "/KAPUTT.EXE", EndsWithCodeFive());
+  fs::copy_file(std::string(DOS_RIG_PROGRAMS) + "/MARKS.COM", medium + "/MARKS.COM");
+  fs::copy_file(kStart, medium + "/smenue.exe");
+
+  PtySession session = Run({kInstall}, medium);
+  ASSERT_TRUE(session.WaitFor("Bitte drücken Sie H oder ENTER.")) << session.Screen();
+  session.Type("\r");
+  ASSERT_TRUE(session.WaitFor("Marke: setzt eine Marke")) << session.Screen();
+  InstallHighlighted(session);
+  ASSERT_TRUE(session.WaitFor("Installation fehlgeschlagen", std::chrono::seconds(30))) << session.Screen();
+  EXPECT_FALSE(fs::exists(drive_d + "/SPIEL/KAPUTT/KAPUTT.EXE")) << "the archive's copy is deleted";
+  session.Type(" ");
+  ASSERT_TRUE(WaitUntilGone(session, "Installation fehlgeschlagen")) << session.Screen();
+  ASSERT_TRUE(session.WaitFor("Installation beendet")) << "as after any archive" << session.Screen();
+  session.Type(" ");
+  ASSERT_TRUE(WaitUntilGone(session, "Installation beendet")) << session.Screen();
+  session.Type("\x1b[B");
+  InstallHighlighted(session);
+  ASSERT_TRUE(session.WaitFor("Installation beendet", std::chrono::seconds(30))) << session.Screen();
+  EXPECT_EQ(ReadFile(medium + "/MARK.TXT"), " 0 D:\\SPIEL") << "run from the medium, A: in DOSBox";
+  session.Type(" ");
+  ASSERT_TRUE(WaitUntilGone(session, "Installation beendet")) << session.Screen();
+  session.Type("i");
+  ASSERT_TRUE(session.WaitFor("Start-Menü installieren (J/N)")) << session.Screen();
+  session.Type("j");
+  ASSERT_TRUE(session.WaitFor("C:\\START SPIEL")) << session.Screen();
+  session.Type(" ");
+  ASSERT_TRUE(WaitUntilGone(session, "C:\\START SPIEL")) << session.Screen();
+  session.Type("q");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Screen();
+  EXPECT_EQ(ReadFile(dosrig::FindIgnoringCase(drive_c, "SPIEL.DAT")),
+            "Probe\r\nMarke: setzt eine Marke\r\nMARKS\r\nD:\\SPIEL\\\r\n")
+      << "only what was installed";
 }
 
 // The DOS medium on the host: every program installed onto D:, the start menu built.

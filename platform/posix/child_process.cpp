@@ -1,7 +1,8 @@
 // DosExecute on POSIX: the program found through the drives (or as a host path), started in
 // the host directory of the DOS current directory with the drive mapping exported, and
 // waited for. The command text never passes through a shell, and a DOS program never
-// reaches a host one: DOS archives are unpacked here, other DOS programs go to DOSBox.
+// reaches a host one: DOS archives are unpacked here where the program has an unpacker,
+// other DOS programs go to DOSBox.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,7 +21,7 @@
 #include "platform/posix/builtin_interpreter.h"
 #include "platform/posix/dos_program_file.h"
 #include "platform/posix/dosbox_session.h"
-#include "platform/posix/foreign_archive.h"
+#include "platform/posix/dos_archive_unpacker.h"
 #include "platform/posix/terminal_session.h"
 
 namespace posix {
@@ -28,6 +29,7 @@ namespace {
 
 // How the last child ended, as DosChildReturnCode gives it.
 uint16_t last_return_code = 0;
+DosArchiveUnpacker archive_unpacker;
 
 uint16_t ReturnCodeOf(int status) {
   if (WIFEXITED(status)) return static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
@@ -121,7 +123,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   if (fchdir(directory) != 0) ReportAndExit(report, ENOTDIR);  // the directory is gone: 3
   if (start.archive >= 0) {
     close(report);  // started: from here on the exit code tells
-    _exit(UnpackDosArchive(start.archive));
+    _exit(archive_unpacker.unpack(start.archive));
   }
   if (quiet >= 0)
     for (int standard_fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(quiet, standard_fd);
@@ -289,7 +291,7 @@ uint16_t RunProgramFile(const std::string& host_path, const std::string& dos_pat
     start.shell_fallback = true;
     return StartAndWait(start);
   }
-  if (IsUnpackableDosArchive(file.Get())) {
+  if (archive_unpacker.recognises && archive_unpacker.unpack && archive_unpacker.recognises(file.Get())) {
     ChildStart start;
     start.archive = file.Get();
     return StartAndWait(start);
@@ -341,6 +343,9 @@ uint16_t RunBuiltinInterpreter(const std::string& tail) {
 }
 
 }  // namespace
+
+void SetDosArchiveUnpacker(DosArchiveUnpacker unpacker) { archive_unpacker = unpacker; }
+
 }  // namespace posix
 
 namespace platform {

@@ -1,22 +1,19 @@
 #include "platform/posix/dosbox_session.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <ftw.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 extern char** environ;
 
 namespace posix {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr char kBatch[] = "RUN.BAT";
 constexpr char kBegun[] = "BEGUN.TXT";
@@ -75,17 +72,43 @@ bool BatchText(const std::string& text, std::string& out) {
   return true;
 }
 
-bool WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+// (The programs carry no C++ streams or file system library: plain calls do here.)
+bool WriteText(const std::string& path, const std::string& text) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    done += static_cast<size_t>(wrote);
+  }
+  return close(fd) == 0 && done == text.size();
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string ReadText(const std::string& path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[64];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0 && text.size() < 64) text.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  return text;
 }
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  remove(path);
+  return 0;
+}
+
+// The whole folder, depth first; links are removed, never followed.
+void RemoveTree(const std::string& folder) { nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
 std::string DosLines(const std::vector<std::string>& lines) {
   std::string out;
@@ -95,7 +118,10 @@ std::string DosLines(const std::vector<std::string>& lines) {
 
 // The name a program outside the drives has on the private drive: its kind is in its ending.
 std::string LinkName(const std::string& host_program) {
-  std::string ending = fs::path(host_program).extension().string();
+  size_t slash = host_program.rfind('/');
+  std::string name = slash == std::string::npos ? host_program : host_program.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  std::string ending = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
   for (char& c : ending)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (ending != ".COM" && ending != ".BAT") ending = ".EXE";
@@ -120,10 +146,7 @@ void RemoveAbandonedSessions(const std::string& base) {
     close(lock);
   }
   closedir(directory);
-  for (const std::string& folder : abandoned) {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
+  for (const std::string& folder : abandoned) RemoveTree(folder);
 }
 
 }  // namespace
@@ -166,10 +189,7 @@ std::vector<std::string> ExitCodeLadder(const std::string& file) {
 }
 
 DosBoxSession::~DosBoxSession() {
-  if (!folder_.empty()) {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);  // links are removed, never followed
-  }
+  if (!folder_.empty()) RemoveTree(folder_);
   if (lock_ >= 0) close(lock_);
 }
 
@@ -188,13 +208,11 @@ bool DosBoxSession::Prepare(const std::vector<DosBoxDrive>& drives, char current
   std::string pattern = base + "/" + kFolderPrefix + "XXXXXX";
   if (!mkdtemp(pattern.data())) return false;
   folder_ = pattern;
-  fs::path folder = folder_;
-  lock_ = open((folder / kLock).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const std::string& folder = folder_;
+  lock_ = open((folder + "/" + kLock).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (lock_ < 0 || flock(lock_, LOCK_EX | LOCK_NB) != 0) return false;
-  std::string private_root = folder / std::string(1, private_drive_);
-  std::error_code error;
-  fs::create_directory(private_root, error);
-  if (error) return false;
+  std::string private_root = folder + "/" + private_drive_;
+  if (mkdir(private_root.c_str(), 0700) != 0) return false;
 
   std::string drive_prefix = std::string(1, private_drive_) + ":\\";
   std::vector<std::string> autoexec = {"@ECHO OFF"};
@@ -204,9 +222,8 @@ bool DosBoxSession::Prepare(const std::vector<DosBoxDrive>& drives, char current
   for (const DosBoxDrive& drive : drives) {
     std::string letter(1, drive.letter);
     // DOSBox is given the folder through a link of its own, so no host name reaches its lines.
-    fs::create_directory_symlink(drive.root, folder / letter, error);
-    if (error) return false;
-    std::string mount = "MOUNT " + letter + " " + (folder / letter).string();
+    if (symlink(drive.root.c_str(), (folder + "/" + letter).c_str()) != 0) return false;
+    std::string mount = "MOUNT " + letter + " " + folder + "/" + letter;
     if (drive.letter == 'A' || drive.letter == 'B') mount += " -t floppy";
     autoexec.push_back(mount + " >NUL");
     std::string directory = letter + ":\\";
@@ -222,8 +239,7 @@ bool DosBoxSession::Prepare(const std::vector<DosBoxDrive>& drives, char current
   std::string program_line = command;
   if (!host_program.empty()) {
     std::string link = LinkName(host_program);
-    fs::create_symlink(host_program, fs::path(private_root) / link, error);
-    if (error) return false;
+    if (symlink(host_program.c_str(), (private_root + "/" + link).c_str()) != 0) return false;
     program_line = drive_prefix + link + command;
   }
   std::string line;
@@ -238,12 +254,12 @@ bool DosBoxSession::Prepare(const std::vector<DosBoxDrive>& drives, char current
 
   std::string configuration = "[sdl]\nautolock=false\n[autoexec]\n";
   for (const std::string& autoexec_line : autoexec) configuration += autoexec_line + "\n";
-  return WriteText(fs::path(private_root) / kBatch, DosLines(batch)) &&
-         WriteText(folder / kConfiguration, configuration);
+  return WriteText(private_root + "/" + kBatch, DosLines(batch)) &&
+         WriteText(folder + "/" + kConfiguration, configuration);
 }
 
 std::vector<std::string> DosBoxSession::Arguments(const std::string& binary) const {
-  return {binary, "-conf", (fs::path(folder_) / kConfiguration).string()};
+  return {binary, "-conf", folder_ + "/" + kConfiguration};
 }
 
 std::vector<std::string> DosBoxSession::Environment(const std::string& video_driver) const {
@@ -262,12 +278,12 @@ std::vector<std::string> DosBoxSession::Environment(const std::string& video_dri
 }
 
 bool DosBoxSession::Began() const {
-  return !folder_.empty() && fs::exists(fs::path(folder_) / std::string(1, private_drive_) / kBegun);
+  return !folder_.empty() && Exists(folder_ + "/" + private_drive_ + "/" + kBegun);
 }
 
 bool DosBoxSession::ExitCode(uint8_t& code) const {
   if (folder_.empty()) return false;
-  std::string text = ReadText(fs::path(folder_) / std::string(1, private_drive_) / kExitCode);
+  std::string text = ReadText(folder_ + "/" + private_drive_ + "/" + kExitCode);
   int value = 0;
   size_t digits = 0;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && digits < 3)

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "install/install_program.h"
+#include "platform/posix/dos_archive_unpacker.h"
+#include "platform/posix/foreign_archive.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/terminal_session.h"
 
@@ -40,5 +42,7 @@ std::string MissingCatalogueNote(int code) {
 
 int main(int argc, char** argv) {
   posix::SetEndNote(MissingCatalogueNote);
+  // The archives of a DOS collection are unpacked here, as their own program would.
+  posix::SetDosArchiveUnpacker({posix::IsUnpackableDosArchive, posix::UnpackDosArchive});
   return posix::RunProgram(argc, argv, kUsage, InstallMain);
 }

@@ -7,7 +7,9 @@
 
 #include <archive_entry.h>
 
+#include "platform/posix/dos_archive_unpacker.h"
 #include "platform/posix/dosbox_session.h"
+#include "platform/posix/foreign_archive.h"
 #include "tests/kit/zip_fixture.h"
 #include "tests/platform_dos/scratch.h"
 
@@ -62,11 +64,13 @@ class DosProgramDispatch : public Scratch {
     setenv("DOSBOX", Path("bin/dosbox").c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("RECORD_FILE", Path("record.txt").c_str(), 1);
+    posix::SetDosArchiveUnpacker({posix::IsUnpackableDosArchive, posix::UnpackDosArchive});
     Start("medium");
     platform::DosSelectDrive(2);
     ASSERT_EQ(platform::DosChangeDirectory(Dos("C:\\WORK")), 0);
   }
   void TearDown() override {
+    posix::SetDosArchiveUnpacker({});
     for (const auto& [name, value] : saved_) {
       if (value)
         setenv(name.c_str(), value->c_str(), 1);
@@ -257,13 +261,19 @@ TEST_F(DosProgramDispatch, ADosBoxThatEndsBeforeTheProgramIsNoSuccess) {
   }
 }
 
-TEST_F(DosProgramDispatch, ADosArchiveIsUnpackedByTheHostInTheCurrentDirectory) {
+TEST_F(DosProgramDispatch, ADosArchiveIsUnpackedByTheHostWhereTheProgramHasAnUnpacker) {
   Executable("c/WORK/PAKET.EXE", kit_test::MakeArchive(MzStub(), {{"HALLO.TXT", AE_IFREG, "Hallo\r\n"}}));
   std::string output;
   ASSERT_EQ(ExecuteCatching("PAKET.EXE", "", output), 0);
   EXPECT_EQ(platform::DosChildReturnCode(), 0);
   EXPECT_EQ(Read("c/WORK/HALLO.TXT"), "Hallo\r\n");
   EXPECT_TRUE(Record().empty()) << "not DOSBox's";
+  fs::remove(Path("c/WORK/HALLO.TXT"));
+  // Without one (the start menu), its own unpacking program runs in DOSBox.
+  posix::SetDosArchiveUnpacker({});
+  ASSERT_EQ(ExecuteCatching("COMMAND.COM", " /C PAKET", output), 0);
+  EXPECT_EQ(Record().back(), "@CALL C:\\WORK\\PAKET.EXE");
+  EXPECT_FALSE(fs::exists(Path("c/WORK/HALLO.TXT")));
 }
 
 TEST_F(DosProgramDispatch, ABatchLineCannotBeSmuggledIntoDosBox) {

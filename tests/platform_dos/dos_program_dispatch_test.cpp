@@ -124,6 +124,8 @@ TEST_F(DosProgramDispatch, EachKindOfProgramGoesWhereItBelongs) {
       {"SPIEL.COM", "\xB4\x4C\xCD\x21", "dosbox"},  // a .COM has no magic
       {"SKRIPT.COM", kHostRecorder, "host"},
       {"HOST.EXE", kHostRecorder, "host"},
+      // No "#!" and no DOS ending: a host script that /bin/sh reads, as before.
+      {"OHNE", std::string(kHostRecorder).substr(std::string(kHostRecorder).find('\n') + 1), "host"},
   };
   for (const auto& c : cases) Executable(fs::path("c/WORK") / c.file, c.contents);
   for (const char* comspec : {"", "HOSTSH"}) {  // the built-in interpreter, a host one

@@ -285,6 +285,7 @@ uint16_t RunProgramFile(const std::string& host_path, const std::string& dos_pat
                         const std::vector<std::string>& arguments, const std::string& tail437) {
   host::UniqueFd file;
   if (OpenProgramFile(host_path, file) == ProgramKind::kHost) {
+    file.Reset();  // the kernel opens it again, by its path
     ChildStart start;
     start.arguments.push_back(host_path);
     start.arguments.insert(start.arguments.end(), arguments.begin(), arguments.end());

@@ -53,7 +53,6 @@ class DosBoxSession {
   bool Began() const;
   bool ExitCode(uint8_t& code) const;
 
-
  private:
   std::string folder_;
   int lock_ = -1;  // held while the session lives

@@ -61,6 +61,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${sammeldisk_maintainer}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# sammeldisk-medium image writes the diskette's file system with mtools.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS mtools)
+# sammeldisk-medium image writes the diskette's file system with mtools; the host programs hand
+# a collection's DOS programs to DOSBox.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mtools, dosbox")
 include(CPack)

@@ -26,6 +26,11 @@ tags=$(grep -E '^[EWIPX]: ' "$scratch/lintian.log")
 [ -z "$tags" ] || fail "lintian --pedantic (a tag that is no fault of the package is overridden, with its reason, in packaging/lintian-overrides):
 $tags"
 [ -f "$root/usr/share/lintian/overrides/sammeldisk" ] || fail "the package lacks its lintian overrides"
+# What the host programs hand on: diskette images to mtools, a collection's DOS programs to DOSBox.
+recommends=$(dpkg-deb -f "$package" Recommends)
+for needed in mtools dosbox; do
+  echo ", $recommends," | grep -q ", $needed," || fail "Recommends ($recommends) lacks $needed"
+done
 
 # Every ELF program of the package hardened: the programs, the sample medium's start menu and
 # the unpacking programs at the front of its archives.

@@ -30,13 +30,27 @@ SECTIONS
     LONG(0)
   }
 
-  .text 0 : AT(HEADER_BYTES)
+  /* What stays in memory while a child runs comes first, right after the PSP: its data, then
+     its code. */
+  .resident_data 0 : AT(HEADER_BYTES)
+  {
+    *(.data.dos_resident)
+  }
+  .resident_text SIZEOF(.resident_data) : AT(HEADER_BYTES + SIZEOF(.resident_data))
+  {
+    *(.text.dos_resident)
+    . = ALIGN(16);
+  }
+  __resident_bytes = SIZEOF(.resident_data) + SIZEOF(.resident_text);
+  __resident_paragraphs = __resident_bytes / 16;
+
+  .text __resident_bytes : AT(HEADER_BYTES + __resident_bytes)
   {
     KEEP(*(.text.dos_start))
     *(.text .text.*)
     . = ALIGN(16);
   }
-  __code_bytes = SIZEOF(.text);
+  __code_bytes = __resident_bytes + SIZEOF(.text);
   __data_paragraph = __code_bytes / 16;
 
   /* Nothing at DS:0, whose address would equal a null pointer. */

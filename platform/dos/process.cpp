@@ -3,12 +3,11 @@
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/dos_console.h"
 #include "platform/dos/dos_platform.h"
+#include "platform/dos/swap.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr uint16_t kFirstFcb = 0x5C;
-constexpr uint16_t kSecondFcb = 0x6C;
 constexpr uint16_t kDivisionByZero = 200;
 
 // The command tail as the program found it, before anything could overwrite the PSP.
@@ -49,12 +48,9 @@ void TailWord(uint8_t index, Text255& value) {
 
 uint8_t UpperCase(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch; }
 
-struct [[gnu::packed]] ExecParameters {
-  uint16_t environment;  // 0: a copy of ours
-  uint16_t tail_offset, tail_segment;
-  uint16_t first_fcb_offset, first_fcb_segment;
-  uint16_t second_fcb_offset, second_fcb_segment;
-};
+// Blocks of DosAllocate not yet freed: a program that holds one stays resident around a child,
+// as the block would keep the child from the memory above it.
+uint16_t held_blocks = 0;
 
 }  // namespace
 
@@ -122,20 +118,23 @@ uint16_t DosExecute(TextView program, TextView tail) {
   tail_bytes[0] = length;
   for (uint8_t i = 0; i < length; ++i) tail_bytes[1 + i] = tail.chars[i];
   tail_bytes[1 + length] = 13;
-  uint16_t data = dos_data_segment();
-  ExecParameters parameters{0, dos::NearOffset(tail_bytes), data, kFirstFcb, dos_psp_segment, kSecondFcb,
-                            dos_psp_segment};
   dos::PlaceBiosCursor();
   dos::KeepCursorForChild();
-  dos_critical_error = 0;
-  uint16_t code = dos_execute(name.chars, &parameters);
-  if (code != 0 && dos_critical_error != 0) code = dos_critical_error;
   child_return_code = 0;
-  if (code == 0) {
-    dos::Registers r;
-    r.ax = 0x4D00;  // answered once per child: asked right here
-    dos::Int21(r);
-    child_return_code = r.ax;
+  uint16_t code = 0;
+  if (held_blocks != 0 || !dos::ExecuteSwappedOut(name, tail_bytes, code, child_return_code)) {
+    uint16_t data = dos_data_segment();
+    dos::ExecParameters parameters{0, dos::NearOffset(tail_bytes), data, dos::kFirstFcb, dos_psp_segment,
+                                   dos::kSecondFcb, dos_psp_segment};
+    dos_critical_error = 0;
+    code = dos_execute(name.chars, &parameters);
+    if (code != 0 && dos_critical_error != 0) code = dos_critical_error;
+    if (code == 0) {
+      dos::Registers r;
+      r.ax = 0x4D00;  // answered once per child: asked right here
+      dos::Int21(r);
+      child_return_code = r.ax;
+    }
   }
   // A game may end in graphics, a crashed program anywhere: nothing drawn there would show.
   dos::TextModeAgain();
@@ -151,6 +150,7 @@ uint16_t DosAllocate(uint16_t paragraphs, MemoryBlock& block) {
   r.bx = paragraphs;
   uint16_t code = dos::DosCall(r);
   block = code == 0 ? r.ax : kNoMemoryBlock;
+  if (code == 0) ++held_blocks;
   return code;
 }
 
@@ -158,7 +158,9 @@ uint16_t DosFree(MemoryBlock block) {
   dos::Registers r;
   r.ax = 0x4900;
   r.es = block;
-  return dos::Int21(r) ? r.ax : 0;
+  if (dos::Int21(r)) return r.ax;
+  --held_blocks;
+  return 0;
 }
 
 void BlockCopyIn(MemoryBlock block, uint32_t offset, const uint8_t* from, uint16_t count) {

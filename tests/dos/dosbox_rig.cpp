@@ -108,6 +108,8 @@ Machine::Machine() {
 
 void Machine::Trash(const std::string& choice) { trash_ = choice; }
 
+void Machine::Configure(const std::string& section, const std::string& line) { settings_.emplace_back(section, line); }
+
 fs::path Machine::Drive(char letter) const {
   return fs::path(root_.path()) / std::string(1, static_cast<char>(std::toupper(letter)));
 }
@@ -147,7 +149,9 @@ Result Machine::Run(std::chrono::milliseconds limit) {
   WriteFile('R', "RUN.BAT", Crlf(batch));
 
   // Each run its own HOME: DOSBox keeps its configuration and state there.
-  std::string conf = "[cpu]\n" + cpu_ + "\n[mixer]\nnosound=true\n[autoexec]\n";
+  std::string conf = "[cpu]\n" + cpu_ + "\n[mixer]\nnosound=true\n";
+  for (const auto& [section, line] : settings_) conf += "[" + section + "]\n" + line + "\n";
+  conf += "[autoexec]\n";
   conf += "mount c \"" + Drive('C').string() + "\"\n";
   conf += "mount d \"" + Drive('D').string() + "\"\n";
   conf += "mount a \"" + Drive('A').string() + "\" -t floppy\n";

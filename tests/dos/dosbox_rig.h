@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/kit/child_process.h"
@@ -97,6 +98,9 @@ class Machine {
   // benchmark fixes the speed, as in "core=normal\ncycles=fixed 30000").
   void Cpu(const std::string& settings) { cpu_ = settings; }
 
+  // Adds a line to a section of DOSBox's configuration, such as ("dos", "xms=false").
+  void Configure(const std::string& section, const std::string& line);
+
   Result Run(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
  private:
@@ -106,6 +110,7 @@ class Machine {
   std::vector<std::string> lines_;
   int programs_ = 0;
   std::optional<std::string> trash_;
+  std::vector<std::pair<std::string, std::string>> settings_;
 };
 
 // The file at relative below base, its folders and name found in any case (DOS writes upper

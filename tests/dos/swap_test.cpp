@@ -1,0 +1,116 @@
+// The programs step aside while a child runs: written out to XMS, EMS or a swap file, they
+// leave the child nearly all conventional memory, and come back as they were; where no swap
+// space can be had the child runs with the program resident, as before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/dos/dosbox_rig.h"
+#include "tests/install/install_test_support.h"
+#include "tests/kit/child_process.h"
+#include "tests/kit/mtools.h"
+
+namespace {
+
+using dosrig::Character;
+using dosrig::Extended;
+using dosrig::kMarker;
+using kit_test::ReadFile;
+
+namespace fs = std::filesystem;
+
+std::string ProgramBytes(const std::string& name) { return ReadFile(std::string(DOS_PROGRAMS) + "/" + name); }
+std::string TestProgramBytes(const std::string& name) { return ReadFile(std::string(DOS_RIG_PROGRAMS) + "/" + name); }
+
+double Kilobytes(const std::string& paragraphs) { return paragraphs.empty() ? -1 : std::stoi(paragraphs) * 16 / 1024.0; }
+
+constexpr double kEnoughForBigPrograms = 620;  // KB: the prompt's 632.6 less the resident part and the interpreter
+constexpr double kWithTheProgramResident = 600;
+
+// The files in a folder of a drive that look like a swap file: DOS gives the files it names
+// (int 21h AH=5Ah) no extension, and every file of the tests has one.
+std::vector<std::string> SwapFiles(const dosrig::Machine& dos, char drive, const std::string& folder = "") {
+  std::vector<std::string> names;
+  fs::path path = dos.Drive(drive) / folder;
+  if (!fs::is_directory(path)) return names;
+  for (const auto& entry : fs::directory_iterator(path))
+    if (entry.is_regular_file() && !entry.path().has_extension()) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// DOSBox's memory, and where a swap file may go.
+struct Machine {
+  const char* name;
+  const char* xms;
+  const char* ems;
+  const char* set;  // a SET line's variable and value, or ""
+  bool resident;    // no swap: the child finds what it found before
+};
+
+void Prepare(dosrig::Machine& dos, const Machine& machine) {
+  dos.Configure("dos", std::string("xms=") + machine.xms);
+  dos.Configure("dos", std::string("ems=") + machine.ems);
+  if (*machine.set) dos.Line(std::string("SET ") + machine.set);
+}
+
+// The memory probe from the start menu, and from the installer as an archive and as an install
+// command, in one run; then what each found, and that no swap file stayed in the roots.
+class FreeMemoryTest : public testing::TestWithParam<Machine> {};
+
+TEST_P(FreeMemoryTest, AChildFindsTheMemoryFreeAndNoSwapFileStays) {
+  const Machine& machine = GetParam();
+  dosrig::Machine dos;
+  Prepare(dos, machine);
+  dos.WriteFile('C', "START.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('C', "SPEICHER.DAT", "Speicher\r\nProbe\r\nR:\\MEMFREE.COM C:\\MENU.TXT\r\nC:\\\r\n");
+  dos.WriteFile('A', "INSTALL.EXE", ProgramBytes("INSTALL.EXE"));
+  dos.WriteFile('A', "SMENUE.EXE", ProgramBytes("START.EXE"));
+  dos.WriteFile('A', "INFO.TXT", "Speicher\r\n");
+  dos.WriteFile('A', "INSTALL.DAT", install_test::CatalogueBytes("Speicher", std::vector<install_test::Slot>{
+      {"C:\\ARCHIV", "Archiv", 1, "MEMFREE.EXE", "", "", 0},
+      {"C:\\BEFEHL", "Befehl", 2, "", "", "MEMFREE C:\\BEFEHL.TXT", 0},
+  }));
+  dos.WriteFile('A', "MEMFREE.EXE", TestProgramBytes("MEMFREE.COM"));
+  fs::create_directories(dos.Drive('D') / "TEMP");
+  dos.Line("C:");
+  dos.Keys({Character(13), Character(' '), Character('q')});
+  dos.Program("C:\\START.EXE SPEICHER");
+  dos.Line("A:");
+  dos.Keys({Character(13), Character(13), Character('j'), Character(' '), Extended(0x50), Character(13),
+            Character('j'), Character(' '), Character('i'), Character('j'), Character(' '), Character('q')});
+  dos.Program("A:\\INSTALL.EXE");
+  dosrig::Result result = dos.Run();
+  ASSERT_TRUE(result.finished) << result.log;
+  EXPECT_EQ(result.exit_codes, (std::vector<int>{0, 0}));
+  const double figures[] = {Kilobytes(dos.ReadFile('C', "MENU.TXT")), Kilobytes(dos.ReadFile('C', "ARCHIV/MEMFREE.TXT")),
+                            Kilobytes(dos.ReadFile('C', "BEFEHL.TXT"))};
+  const char* from[] = {"the menu", "the installer's archive", "the installer's command"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(from[i]);
+    ASSERT_GT(figures[i], 0);
+    if (machine.resident) {
+      EXPECT_LT(figures[i], kWithTheProgramResident);
+    } else {
+      EXPECT_GE(figures[i], kEnoughForBigPrograms);
+    }
+  }
+  EXPECT_EQ(SwapFiles(dos, 'C'), std::vector<std::string>{});
+  EXPECT_EQ(SwapFiles(dos, 'A'), std::vector<std::string>{});
+  EXPECT_EQ(SwapFiles(dos, 'D', "TEMP"), std::vector<std::string>{});
+}
+
+// Each way alone: where a swap file must not be what makes the figure, SAMMELSWAP names a
+// place that does not exist.
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FreeMemoryTest,
+    testing::Values(Machine{"xms", "true", "false", "SAMMELSWAP=Q:\\NIRGENDS", false},
+                    Machine{"ems", "false", "true", "SAMMELSWAP=Q:\\NIRGENDS", false},
+                    Machine{"swap_file_in_the_start_drives_root", "false", "false", "", false},
+                    Machine{"swap_file_in_temp", "false", "false", "TEMP=D:\\TEMP", false},
+                    Machine{"swap_file_where_sammelswap_says", "false", "false", "SAMMELSWAP=D:\\TEMP", false},
+                    Machine{"off", "true", "true", "SAMMELSWAP=off", true},
+                    Machine{"no_swap_space", "false", "false", "SAMMELSWAP=Q:\\NIRGENDS", true}),
+    [](const testing::TestParamInfo<Machine>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,8 +1,10 @@
 // The DOS programs in DOSBox's default machine: the size of each .EXE, its code and its data
 // segment (data, bss and stack, as the MZ header gives them), and how much conventional memory
 // a child finds: started from the start menu, by the installer as an archive and as an install
-// command (both through what the programs really do), and from the DOS prompt for comparison;
-// and how deep each program's stack goes over such a session.
+// command (both through what the programs really do), and from the DOS prompt for comparison,
+// each way the programs step aside (XMS, EMS only, a swap file with neither) and with them
+// resident (SAMMELSWAP=off); how long writing out and reading back take each way, at fixed
+// cycles; and how deep each program's stack goes over such a session.
 // The probe reports the largest block int 21h AH=48h gives plus its own; the key feeder that
 // drives the programs is loaded high, so it takes none of it. For the stack, FILLMEM fills the
 // free memory before the program runs and STACKUSE finds, after it, how far down the fill was
@@ -68,11 +70,29 @@ std::string Lines(int n) {
   return out;
 }
 
-// All figures from one DOSBox run; each benchmark reports its own.
-struct Figures {
+// How the programs step aside: DOSBox's memory and SAMMELSWAP.
+struct Way {
+  const char* xms;
+  const char* ems;
+  const char* swap;  // SAMMELSWAP, or "" for none
+};
+const Way kResident{"true", "true", "off"};
+const Way kXms{"true", "false", ""};
+const Way kEms{"false", "true", ""};
+const Way kSwapFile{"false", "false", ""};
+
+void Configure(dosrig::Machine& dos, const Way& way) {
+  dos.Configure("dos", std::string("xms=") + way.xms);
+  dos.Configure("dos", std::string("ems=") + way.ems);
+  if (*way.swap) dos.Line(std::string("SET SAMMELSWAP=") + way.swap);
+}
+
+// The free memory of one way from one DOSBox run, and, resident, the depth of the stacks.
+struct Memory {
   double prompt = -1, menu = -1, archive = -1, command = -1, start_stack = -1, install_stack = -1;
-  Figures() {
+  explicit Memory(const Way& way) {
     dosrig::Machine dos;
+    Configure(dos, way);
     dos.WriteFile('C', "START.EXE", DosProgram("START.EXE"));
     dos.WriteFile('C', "SPEICHER.DAT", "Speicher\r\nProbe\r\nR:\\MEMFREE.COM C:\\MENU.TXT\r\nC:\\\r\n");
     dos.WriteFile('C', "SPEICHER.TXT", Lines(800));
@@ -103,30 +123,90 @@ struct Figures {
   }
 };
 
-const Figures& Measured() {
-  static Figures figures;
-  return figures;
+// Ticks from before the menu to its child, and from the child to after the menu, at DOSBox's
+// default real-mode speed held fixed.
+struct Ticks {
+  double out = -1, back = -1;
+  explicit Ticks(const Way& way) {
+    dosrig::Machine dos;
+    Configure(dos, way);
+    dos.Configure("cpu", "cycles=fixed 3000");
+    dos.WriteFile('C', "START.EXE", DosProgram("START.EXE"));
+    dos.WriteFile('C', "UHR.DAT", "Uhr\r\nProbe\r\nR:\\TICKS.COM C:\\T1.TXT\r\nC:\\\r\n");
+    dos.Line("C:");
+    dos.Program("R:\\TICKS.COM C:\\T0.TXT");
+    dos.Keys({Character(13), Character(' '), Character('q')});
+    dos.Program("C:\\START.EXE UHR");
+    dos.Program("R:\\TICKS.COM C:\\T2.TXT");
+    dosrig::Result result = dos.Run(std::chrono::seconds(120));
+    if (!result.finished) return;
+    double t0 = Number(dos.ReadFile('C', "T0.TXT")), t1 = Number(dos.ReadFile('C', "T1.TXT")),
+           t2 = Number(dos.ReadFile('C', "T2.TXT"));
+    if (t0 < 0 || t1 < 0 || t2 < 0) return;
+    out = static_cast<uint16_t>(t1 - t0);
+    back = static_cast<uint16_t>(t2 - t1);
+  }
+};
+
+const Memory& Measured(const Way& way) {
+  static Memory resident(kResident), xms(kXms), ems(kEms), swap_file(kSwapFile);
+  if (&way == &kXms) return xms;
+  if (&way == &kEms) return ems;
+  if (&way == &kSwapFile) return swap_file;
+  return resident;
 }
 
-void FreeForAChild(benchmark::State& state, double Figures::*figure) {
-  for (auto _ : state) benchmark::DoNotOptimize(Measured());
-  state.counters["free_kilobytes"] = Measured().*figure;
+const Ticks& Timed(const Way& way) {
+  static Ticks resident(kResident), xms(kXms), ems(kEms), swap_file(kSwapFile);
+  if (&way == &kXms) return xms;
+  if (&way == &kEms) return ems;
+  if (&way == &kSwapFile) return swap_file;
+  return resident;
 }
 
-void StackUsed(benchmark::State& state, double Figures::*figure, int stack_bytes) {
-  for (auto _ : state) benchmark::DoNotOptimize(Measured());
-  state.counters["stack_bytes_used"] = Measured().*figure;
+// A child's free memory one way, beside the prompt's in the same machine.
+void FreeForAChild(benchmark::State& state, const Way* way, double Memory::*figure) {
+  for (auto _ : state) benchmark::DoNotOptimize(Measured(*way));
+  state.counters["free_kilobytes"] = Measured(*way).*figure;
+  state.counters["prompt_kilobytes"] = Measured(*way).prompt;
+}
+
+void StackUsed(benchmark::State& state, double Memory::*figure, int stack_bytes) {
+  for (auto _ : state) benchmark::DoNotOptimize(Measured(kResident));
+  state.counters["stack_bytes_used"] = Measured(kResident).*figure;
   state.counters["stack_bytes"] = stack_bytes;
+}
+
+// What writing out and reading back add to a child's start and end, in milliseconds.
+void SwapTime(benchmark::State& state, const Way* way) {
+  for (auto _ : state) benchmark::DoNotOptimize(Timed(*way));
+  constexpr double kTickMilliseconds = 1000 / 18.2065;
+  const Ticks& swapped = Timed(*way);
+  const Ticks& resident = Timed(kResident);
+  bool measured = swapped.out >= 0 && resident.out >= 0;
+  state.counters["out_milliseconds"] = measured ? (swapped.out - resident.out) * kTickMilliseconds : -1;
+  state.counters["back_milliseconds"] = measured ? (swapped.back - resident.back) * kTickMilliseconds : -1;
 }
 
 BENCHMARK_CAPTURE(ExeSizes, start, std::string("START.EXE"))->Iterations(1);
 BENCHMARK_CAPTURE(ExeSizes, install, std::string("INSTALL.EXE"))->Iterations(1);
-BENCHMARK_CAPTURE(FreeForAChild, at_the_dos_prompt, &Figures::prompt)->Iterations(1);
-BENCHMARK_CAPTURE(FreeForAChild, started_from_the_menu, &Figures::menu)->Iterations(1);
-BENCHMARK_CAPTURE(FreeForAChild, archive_run_by_the_installer, &Figures::archive)->Iterations(1);
-BENCHMARK_CAPTURE(FreeForAChild, command_run_by_the_installer, &Figures::command)->Iterations(1);
-BENCHMARK_CAPTURE(StackUsed, start, &Figures::start_stack, kStartStackBytes)->Iterations(1);
-BENCHMARK_CAPTURE(StackUsed, install, &Figures::install_stack, kInstallStackBytes)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, started_from_the_menu_resident, &kResident, &Memory::menu)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, archive_run_by_the_installer_resident, &kResident, &Memory::archive)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, command_run_by_the_installer_resident, &kResident, &Memory::command)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, started_from_the_menu_xms, &kXms, &Memory::menu)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, archive_run_by_the_installer_xms, &kXms, &Memory::archive)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, command_run_by_the_installer_xms, &kXms, &Memory::command)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, started_from_the_menu_ems_only, &kEms, &Memory::menu)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, archive_run_by_the_installer_ems_only, &kEms, &Memory::archive)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, command_run_by_the_installer_ems_only, &kEms, &Memory::command)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, started_from_the_menu_swap_file, &kSwapFile, &Memory::menu)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, archive_run_by_the_installer_swap_file, &kSwapFile, &Memory::archive)->Iterations(1);
+BENCHMARK_CAPTURE(FreeForAChild, command_run_by_the_installer_swap_file, &kSwapFile, &Memory::command)->Iterations(1);
+BENCHMARK_CAPTURE(SwapTime, xms, &kXms)->Iterations(1);
+BENCHMARK_CAPTURE(SwapTime, ems_only, &kEms)->Iterations(1);
+BENCHMARK_CAPTURE(SwapTime, swap_file, &kSwapFile)->Iterations(1);
+BENCHMARK_CAPTURE(StackUsed, start, &Memory::start_stack, kStartStackBytes)->Iterations(1);
+BENCHMARK_CAPTURE(StackUsed, install, &Memory::install_stack, kInstallStackBytes)->Iterations(1);
 
 }  // namespace
 

@@ -73,18 +73,24 @@ bool EmsPresent() {
   return (r.ax >> 8) == 0;
 }
 
-// A file of a name of its own (int 21h AH=5Ah) in the directory; false when it cannot be made there.
+// A file of a name of its own (int 21h AH=5Ah) in the directory; false when it cannot be made
+// there. The directory is taken by its canonical name (int 21h AH=60h), so that a child that
+// changes the current drive or directory does not move it.
 bool CreateIn(TextView directory, SwapControl& control) {
-  uint8_t length = directory.length;
-  if (length == 0 || length + 1u + kTemporaryNameBytes > sizeof control.file_name) return false;
-  for (uint8_t i = 0; i < length; ++i) {
-    if (directory.chars[i] == 0) return false;
-    control.file_name[i] = static_cast<char>(directory.chars[i]);
-  }
-  char last = control.file_name[length - 1];
-  if (last != '\\' && last != '/') control.file_name[length++] = '\\';
-  for (uint8_t i = length; i < sizeof control.file_name; ++i) control.file_name[i] = 0;
+  dos::DosName name = dos::ToDosName(directory);
+  char canonical[128];
   dos::Registers r;
+  r.ax = 0x6000;
+  r.si = dos::NearOffset(name.chars);
+  r.di = dos::NearOffset(canonical);  // ES:DI, and ES is DS
+  if (directory.length == 0 || dos::DosCall(r) != 0) return false;
+  uint8_t length = 0;
+  while (length < sizeof canonical && canonical[length] != 0) ++length;
+  if (length == 0 || length + 1u + kTemporaryNameBytes > sizeof control.file_name) return false;
+  for (uint8_t i = 0; i < length; ++i) control.file_name[i] = canonical[i];
+  if (control.file_name[length - 1] != '\\') control.file_name[length++] = '\\';
+  for (uint8_t i = length; i < sizeof control.file_name; ++i) control.file_name[i] = 0;
+  r = dos::Registers{};
   r.ax = 0x5A00;
   r.cx = 0;
   r.dx = dos::NearOffset(control.file_name);

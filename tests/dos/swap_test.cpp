@@ -141,7 +141,7 @@ TEST(Swap, AChildThatNeeds610KilobytesRunsFromTheMenu) {
 
 // TEMP before TMP, each only where a file can be made there, then the root of the drive the
 // program was started from; SAMMELSWAP's directory alone when it names one. The child lists
-// the places while the program is out.
+// the places while the program is out, then changes D:'s current directory.
 TEST(Swap, TheSwapFileLiesWhereTheEnvironmentSays) {
   struct Case {
     const char* name;
@@ -154,6 +154,7 @@ TEST(Swap, TheSwapFileLiesWhereTheEnvironmentSays) {
       {"TMP", {"TMP=D:\\TMP"}, "TMP"},
       {"TEMP not there", {"TEMP=Q:\\NIRGENDS", "TMP=D:\\TMP"}, "TMP"},
       {"SAMMELSWAP", {"TEMP=D:\\TEMP", "SAMMELSWAP=D:\\TMP\\"}, "TMP"},
+      {"TEMP relative to a drive's directory, which the child changes", {"TEMP=D:TMP"}, "TMP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,7 +164,7 @@ TEST(Swap, TheSwapFileLiesWhereTheEnvironmentSays) {
     fs::create_directories(dos.Drive('D') / "TEMP");
     fs::create_directories(dos.Drive('D') / "TMP");
     dos.WriteFile('R', "SEEN.BAT", "@ECHO OFF\r\nDIR /B C:\\ >D:\\ROOT.LST\r\nDIR /B D:\\TEMP >D:\\TEMP.LST\r\n"
-                                   "DIR /B D:\\TMP >D:\\TMP.LST\r\n");
+                                   "DIR /B D:\\TMP >D:\\TMP.LST\r\nCD D:\\TEMP\r\n");
     WriteStart(dos, "R:\\SEEN.BAT");
     dos.Keys({Character(13), Character(' '), Character('q')});
     dos.Program("C:\\START.EXE PROBE");

@@ -14,7 +14,8 @@
 #define READ_FAULT 30                   // the DOS code of a read that gave wrong data
 #define SHORT_READ 100
 #define EXIT_RESIDENT_CHILD 250
-#define CRITICAL_VECTOR 0x90            // int 24h in the interrupt table
+#define BREAK_VECTOR 0x8C               // int 23h in the interrupt table
+#define CRITICAL_VECTOR 0x90            // int 24h
 
 // Back on the caller's stack, with the registers it had.
 .macro BACK_TO_CALLER
@@ -58,6 +59,7 @@ r_exec_sp:      .word   0
 r_handle:       .word   0               // XMS or EMS
 r_file_open:    .word   0
 r_critical:     .word   0
+r_old_break:    .long   0
 r_old_critical: .long   0
 r_crc:          .long   0
 r_written_crc:  .long   0
@@ -202,7 +204,7 @@ dos_swap_execute:
 
 // Writes the program out the control block's way. On failure nothing stays allocated or on disk.
 swap_out:
-        callw   take_critical_error
+        callw   take_handlers
         mov     c_way, %ax
         cmp     $WAY_XMS, %ax
         je      1f
@@ -214,7 +216,7 @@ swap_out:
         jmp     3f
 2:      callw   ems_out
 3:      pushf
-        callw   give_critical_error
+        callw   give_handlers
         popf
         jnc     4f
         callw   release_space
@@ -223,7 +225,7 @@ swap_out:
 
 // Reads the program in again the way it went out, and gives the space back.
 swap_in:
-        callw   take_critical_error
+        callw   take_handlers
         mov     c_way, %ax
         cmp     $WAY_XMS, %ax
         je      1f
@@ -236,7 +238,7 @@ swap_in:
 2:      callw   ems_in
 3:      pushf
         push    %ax
-        callw   give_critical_error
+        callw   give_handlers
         pop     %ax
         popf
         jc      4f
@@ -278,36 +280,43 @@ release_space:
         movw    $0, r_handle
 4:      ret
 
-// The critical-error handler while the program is out: the error is noted as 150 + its
-// number, and DOS told to fail the call, else to ignore it; the caller looks at the note.
-take_critical_error:
+// Ctrl-C and the critical-error handler while the program is out, and only while it is written
+// or read: Ctrl-C is ignored, so that the program cannot be ended halfway; a critical error is
+// noted as 150 + its number, and DOS told to fail the call, else to ignore it; the caller
+// looks at the note. The two vectors lie side by side in the table.
+take_handlers:
         push    %es
         xor     %ax, %ax
         mov     %ax, %es
         movw    $0, r_critical
         cli
-        mov     %es:CRITICAL_VECTOR, %ax
-        mov     %ax, r_old_critical
-        mov     %es:CRITICAL_VECTOR + 2, %ax
-        mov     %ax, r_old_critical + 2
+        movl    %es:BREAK_VECTOR, %eax
+        movl    %eax, r_old_break
+        movl    %es:CRITICAL_VECTOR, %eax
+        movl    %eax, r_old_critical
+        movw    $resident_break, %es:BREAK_VECTOR
+        mov     %cs, %es:BREAK_VECTOR + 2
         movw    $resident_critical_error, %es:CRITICAL_VECTOR
         mov     %cs, %es:CRITICAL_VECTOR + 2
         sti
         pop     %es
         ret
 
-give_critical_error:
+give_handlers:
         push    %es
         xor     %ax, %ax
         mov     %ax, %es
         cli
-        mov     r_old_critical, %ax
-        mov     %ax, %es:CRITICAL_VECTOR
-        mov     r_old_critical + 2, %ax
-        mov     %ax, %es:CRITICAL_VECTOR + 2
+        movl    r_old_break, %eax
+        movl    %eax, %es:BREAK_VECTOR
+        movl    r_old_critical, %eax
+        movl    %eax, %es:CRITICAL_VECTOR
         sti
         pop     %es
         ret
+
+resident_break:
+        iret
 
 resident_critical_error:
         push    %bx

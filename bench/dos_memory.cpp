@@ -130,7 +130,7 @@ struct Ticks {
   explicit Ticks(const Way& way) {
     dosrig::Machine dos;
     Configure(dos, way);
-    dos.Configure("cpu", "cycles=fixed 3000");
+    dos.Cpu("core=normal\ncycles=fixed 3000");
     dos.WriteFile('C', "START.EXE", DosProgram("START.EXE"));
     dos.WriteFile('C', "UHR.DAT", "Uhr\r\nProbe\r\nR:\\TICKS.COM C:\\T1.TXT\r\nC:\\\r\n");
     dos.Line("C:");

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tools/codepage/utf8_cp437.h"
+#include "tools/pack/announced_data.h"
 #include "tools/pack/archive_message.h"
 #include "tools/pack/member_names.h"
 
@@ -266,27 +267,7 @@ bool Reader::Next(Member& member, std::string& error) {
 }
 
 bool Reader::ReadData(const std::function<bool(const char*, size_t)>& sink, std::string& error) {
-  uint64_t seen = 0;
-  char chunk[65536];
-  while (true) {
-    la_ssize_t got = archive_read_data(archive_, chunk, sizeof chunk);
-    if (got == 0) {
-      if (seen == announced_) return true;
-      error = Damaged("less data than the archive announces");
-      return false;
-    }
-    if (got < 0) {
-      error = Damaged(ArchiveMessage(archive_));
-      return false;
-    }
-    // libarchive compares a ZIP member's size only at its end: a bomb stops at the size announced.
-    seen += static_cast<uint64_t>(got);
-    if (seen > announced_) {
-      error = Damaged("more data than the archive announces");
-      return false;
-    }
-    if (!sink(chunk, static_cast<size_t>(got))) return false;
-  }
+  return ReadAnnouncedData(archive_, announced_, sink, error);
 }
 
 }  // namespace dos_archive

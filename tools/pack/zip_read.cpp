@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tools/pack/announced_data.h"
 #include "tools/pack/archive_message.h"
 #include "tools/pack/zip_directory.h"
 
@@ -112,27 +113,7 @@ bool Reader::Next(Member& member, std::string& error) {
 }
 
 bool Reader::ReadData(const std::function<bool(const char*, size_t)>& sink, std::string& error) {
-  // libarchive compares the size only at the end; a bomb is stopped at the size announced.
-  uint64_t announced = next_ ? members_[next_ - 1].size : 0, seen = 0;
-  char buffer[65536];
-  while (true) {
-    la_ssize_t got = archive_read_data(archive_, buffer, sizeof buffer);
-    if (got == 0) {
-      if (seen == announced) return true;
-      error = Damaged("less data than the archive announces");
-      return false;
-    }
-    if (got < 0) {
-      error = Damaged(ArchiveMessage(archive_));
-      return false;
-    }
-    seen += static_cast<uint64_t>(got);
-    if (seen > announced) {
-      error = Damaged("more data than the archive announces");
-      return false;
-    }
-    if (!sink(buffer, static_cast<size_t>(got))) return false;
-  }
+  return ReadAnnouncedData(archive_, next_ ? members_[next_ - 1].size : 0, sink, error);
 }
 
 member_names::Rules RulesForProgram(int fd) {

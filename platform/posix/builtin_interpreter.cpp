@@ -7,6 +7,7 @@
 #include "platform/host/cp437_names.h"
 #include "platform/host/dos_paths.h"
 #include "platform/posix/dos_program_file.h"
+#include "platform/posix/search_path.h"
 
 namespace posix {
 namespace {
@@ -34,16 +35,9 @@ bool FindOnDrives(const std::string& word, std::string& host_path, std::string* 
 bool FindOnHostPath(const std::string& word, std::string& host_path) {
   const char* search = getenv("PATH");
   if (!search) return false;
-  std::string list = search;
   std::string utf8 = host::Cp437ToUtf8(reinterpret_cast<const uint8_t*>(word.data()), word.size());
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    std::string directory = list.substr(start, end - start);
-    start = end + 1;
-    // An empty entry is the working directory, which is the DOS current directory, searched already.
-    if (directory.empty()) continue;
+  // No empty entry: the working directory is the DOS current directory, searched already.
+  for (const std::string& directory : SearchDirectories(search)) {
     for (const char* ending : kProgramEndings) {
       std::string found;
       if (!host::FindAnyCase(directory, utf8 + ending, found)) continue;

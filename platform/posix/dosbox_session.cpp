@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/search_path.h"
+
 extern char** environ;
 
 namespace posix {
@@ -31,14 +33,7 @@ bool IsExecutableFile(const std::string& path) {
 
 bool FindOnPath(const std::string& name, std::string& found) {
   const char* search = getenv("PATH");
-  std::string list = search ? search : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    std::string directory = list.substr(start, end - start);
-    start = end + 1;
-    if (directory.empty()) continue;
+  for (const std::string& directory : SearchDirectories(search ? search : "/usr/local/bin:/usr/bin:/bin")) {
     std::string candidate = directory + "/" + name;
     if (IsExecutableFile(candidate)) {
       found = candidate;

@@ -1,0 +1,17 @@
+#include "platform/posix/search_path.h"
+
+namespace posix {
+
+std::vector<std::string> SearchDirectories(const std::string& list) {
+  std::vector<std::string> directories;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) directories.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return directories;
+}
+
+}  // namespace posix

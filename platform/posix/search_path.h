@@ -1,0 +1,12 @@
+// The directories of a search list such as PATH, in its order.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace posix {
+
+// Empty entries are left out: they stand for the working directory, which a program looked up
+// on the host's search list is never taken from.
+std::vector<std::string> SearchDirectories(const std::string& list);
+
+}  // namespace posix

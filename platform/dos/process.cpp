@@ -46,8 +46,6 @@ void TailWord(uint8_t index, Text255& value) {
   }
 }
 
-uint8_t UpperCase(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch; }
-
 // Blocks of DosAllocate not yet freed: a program that holds one stays resident around a child,
 // as the block would keep the child from the memory above it.
 uint16_t held_blocks = 0;
@@ -97,7 +95,7 @@ bool DosEnvironment(TextView name, Text255& value) {
   uint16_t offset = 0;
   while (offset < 0x8000 && dos::FarRead(segment, offset) != 0) {
     uint8_t i = 0;
-    while (i < name.length && UpperCase(dos::FarRead(segment, offset + i)) == UpperCase(name.chars[i])) ++i;
+    while (i < name.length && UpCase(dos::FarRead(segment, offset + i)) == UpCase(name.chars[i])) ++i;
     bool match = i == name.length && dos::FarRead(segment, offset + i) == '=';
     if (match) {
       offset = static_cast<uint16_t>(offset + i + 1);

@@ -39,11 +39,9 @@ constexpr uint16_t kPspParagraphs = 0x10;
 constexpr uint16_t kMcbSize = 3;  // in the memory control block, the paragraph before the block
 constexpr uint8_t kTemporaryNameBytes = 13;
 
-uint8_t UpperCase(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch; }
-
 bool SaysOff(const Text255& value) {
-  return value.length == 3 && UpperCase(value.chars[0]) == 'O' && UpperCase(value.chars[1]) == 'F' &&
-         UpperCase(value.chars[2]) == 'F';
+  return value.length == 3 && UpCase(value.chars[0]) == 'O' && UpCase(value.chars[1]) == 'F' &&
+         UpCase(value.chars[2]) == 'F';
 }
 
 bool XmsEntry(SwapControl& control) {
@@ -109,7 +107,7 @@ uint8_t StartDrive() {
     ++offset;
   }
   if (offset >= 0x8000 || dos::FarRead16(segment, offset + 1u) == 0) return 0;
-  uint8_t drive = UpperCase(dos::FarRead(segment, offset + 3u));
+  uint8_t drive = UpCase(dos::FarRead(segment, offset + 3u));
   return drive >= 'A' && drive <= 'Z' && dos::FarRead(segment, offset + 4u) == ':' ? drive : 0;
 }
 

@@ -148,21 +148,18 @@ struct Ticks {
   }
 };
 
-const Memory& Measured(const Way& way) {
-  static Memory resident(kResident), xms(kXms), ems(kEms), swap_file(kSwapFile);
+// The figures of every way, measured on the first call.
+template <typename Figures>
+const Figures& Each(const Way& way) {
+  static Figures resident(kResident), xms(kXms), ems(kEms), swap_file(kSwapFile);
   if (&way == &kXms) return xms;
   if (&way == &kEms) return ems;
   if (&way == &kSwapFile) return swap_file;
   return resident;
 }
 
-const Ticks& Timed(const Way& way) {
-  static Ticks resident(kResident), xms(kXms), ems(kEms), swap_file(kSwapFile);
-  if (&way == &kXms) return xms;
-  if (&way == &kEms) return ems;
-  if (&way == &kSwapFile) return swap_file;
-  return resident;
-}
+const Memory& Measured(const Way& way) { return Each<Memory>(way); }
+const Ticks& Timed(const Way& way) { return Each<Ticks>(way); }
 
 // A child's free memory one way, beside the prompt's in the same machine.
 void FreeForAChild(benchmark::State& state, const Way* way, double Memory::*figure) {

@@ -82,10 +82,7 @@ void RaiseInterrupts() {
   ax = static_cast<uint16_t>(ah << 8);
   asm volatile("int $0x24" : "+a"(ax), "+D"(di) : : "memory", "cc");
   uint8_t answer = static_cast<uint8_t>(ax);
-  if (answer == 2) {
-    asm volatile("int $0x21" : : "a"(uint16_t{0x4C02}));
-    __builtin_unreachable();
-  }
+  if (answer == 2) dos::Terminate(2);
   if (dos_critical_error != 152) platform::Exit(101);
   platform::FileHandle handle = -1;
   if (platform::DosOpen(Cp437("FEHLT.XYZ"), platform::AccessMode::kRead, handle) != 2) platform::Exit(102);

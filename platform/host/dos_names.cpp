@@ -15,13 +15,6 @@ bool RefusedCharacter(uint8_t ch) {
   return false;
 }
 
-bool SameAnyCase(std::string_view part, const char* device) {
-  size_t i = 0;
-  for (; device[i]; ++i)
-    if (i >= part.size() || FoldCase437(static_cast<uint8_t>(part[i])) != static_cast<uint8_t>(device[i])) return false;
-  return i == part.size();
-}
-
 }  // namespace
 
 bool DosNamePart(std::string_view part, std::string& kept) {
@@ -42,10 +35,10 @@ bool DosNamePart(std::string_view part, std::string& kept) {
 
 DosDevice DeviceOfPart(std::string_view part) {
   std::string_view base = part.substr(0, part.find('.'));
-  if (SameAnyCase(base, "NUL")) return DosDevice::kNull;
-  if (SameAnyCase(base, "PRN") || SameAnyCase(base, "LPT1")) return DosDevice::kPrinter;
+  if (SameNameAnyCase(base, "NUL")) return DosDevice::kNull;
+  if (SameNameAnyCase(base, "PRN") || SameNameAnyCase(base, "LPT1")) return DosDevice::kPrinter;
   for (const char* other : {"CON", "AUX", "COM1", "COM2", "COM3", "COM4", "LPT2", "LPT3", "CLOCK$"})
-    if (SameAnyCase(base, other)) return DosDevice::kOther;
+    if (SameNameAnyCase(base, other)) return DosDevice::kOther;
   return DosDevice::kNone;
 }
 

@@ -30,7 +30,7 @@ uint16_t DosCurrentDirectory(uint8_t drive, Text255& path) {
 
 uint16_t DosChangeDirectory(TextView path) {
   if (path.length == 0) return 3;
-  if (host::DeviceNamed(path) != host::DosDevice::kNone) return 3;
+  if (host::IsDeviceName(path)) return 3;
   host::DosPath target;
   if (uint16_t code = host::ResolveDosPath(path, target)) return code;
   std::vector<std::string> components = target.components;
@@ -47,7 +47,7 @@ uint16_t DosChangeDirectory(TextView path) {
 }
 
 uint16_t DosMakeDirectory(TextView path) {
-  if (host::DeviceNamed(path) != host::DosDevice::kNone) return 5;  // never a directory
+  if (host::IsDeviceName(path)) return 5;  // never a directory
   host::DosPath target;
   if (uint16_t code = host::ResolveDosPath(path, target)) return code;
   if (target.name.empty() || target.Exists()) return 5;

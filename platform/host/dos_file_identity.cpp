@@ -9,7 +9,7 @@ namespace host {
 namespace {
 
 bool StatExistingFile(TextView name, struct stat& info) {
-  if (DeviceNamed(name) != DosDevice::kNone) return false;
+  if (IsDeviceName(name)) return false;
   DosPath path;
   if (ResolveDosPath(name, path) != 0 || path.name.empty() || !path.Exists()) return false;
   return StatEntry(path, info) == 0 && S_ISREG(info.st_mode);

@@ -210,7 +210,7 @@ uint16_t DosCreateNew(TextView name, FileHandle& handle) {
   host::NoteFileActivity();
   handle = -1;
   constexpr uint16_t kTaken = 80;
-  if (host::DeviceNamed(name) != host::DosDevice::kNone) return kTaken;
+  if (host::IsDeviceName(name)) return kTaken;
   host::DosPath path;
   if (uint16_t code = host::ResolveDosPath(name, path)) return code;
   if (path.name.empty()) return 5;
@@ -308,7 +308,7 @@ uint16_t DosClose(FileHandle handle) {
 }
 
 uint16_t DosDelete(TextView name) {
-  if (host::DeviceNamed(name) != host::DosDevice::kNone) return 5;
+  if (host::IsDeviceName(name)) return 5;
   host::DosPath path;
   if (uint16_t code = host::ResolveDosPath(name, path)) return code;
   if (path.name.empty()) return 5;
@@ -345,7 +345,7 @@ uint16_t DosFileSize(FileHandle handle, uint32_t& size) {
 
 uint16_t DosFindFile(TextView name) {
   // DOS finds a device under its name, in any directory.
-  if (host::DeviceNamed(name) != host::DosDevice::kNone) return 0;
+  if (host::IsDeviceName(name)) return 0;
   host::DosPath path;
   uint16_t code = host::ResolveDosPath(name, path);
   if (code >= 150) return code;  // critical errors come back as such

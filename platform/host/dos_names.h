@@ -31,5 +31,7 @@ DosDevice DeviceOfPart(std::string_view part);
 // The device that a whole DOS name names by its last part, after any drive and directory; a
 // colon behind a device name without extension is allowed ("LPT1:").
 DosDevice DeviceNamed(TextView name);
+// Whether the name is a device's, which is never a file or a directory.
+inline bool IsDeviceName(TextView name) { return DeviceNamed(name) != DosDevice::kNone; }
 
 }  // namespace host

@@ -16,7 +16,7 @@
 namespace platform {
 
 uint16_t DosReplaceFile(TextView from, TextView to) {
-  if (host::DeviceNamed(from) != host::DosDevice::kNone || host::DeviceNamed(to) != host::DosDevice::kNone) return 5;
+  if (host::IsDeviceName(from) || host::IsDeviceName(to)) return 5;
   host::DosPath source, target;
   if (uint16_t code = host::ResolveDosPath(from, source)) return code;
   if (uint16_t code = host::ResolveDosPath(to, target)) return code;
@@ -52,7 +52,7 @@ uint16_t DosReplaceFile(TextView from, TextView to) {
 }
 
 void DosNoteTemporaryFile(TextView name) {
-  if (host::DeviceNamed(name) != host::DosDevice::kNone) return;
+  if (host::IsDeviceName(name)) return;
   host::DosPath path;
   struct stat info;
   if (host::ResolveDosPath(name, path) != 0 || !path.Exists() || host::StatEntryItself(path, info) != 0 ||

@@ -232,8 +232,7 @@ uint16_t DosRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& d
   done = 0;
   host::OpenHandle* open_handle = host::Find(handle);
   if (!open_handle) return 6;
-  // Nothing to read from a printer, nor from NUL.
-  if (open_handle->kind == host::HandleKind::kPrinter || open_handle->kind == host::HandleKind::kNull) return 0;
+  if (open_handle->kind != host::HandleKind::kFile) return 0;  // nothing to read from a device
   host::FileFaults& faults = host::Faults();
   if (faults.reads_before_error == 0) return faults.read_error;
   while (done < count) {

@@ -434,12 +434,6 @@ TEST_F(DosFiles, FindFileLooksForFilesOnly) {
   for (const auto& c : cases) EXPECT_EQ(platform::DosFindFile(Dos(c.name)), c.code) << c.name;
 }
 
-}  // namespace
-}  // namespace dos_test
-
-namespace dos_test {
-namespace {
-
 // A partial file is another program's while it writes it and until it puts it in place, its
 // handle closed or not: no delete removes it. One whose program was killed can be removed. A
 // read-only file is neither deleted nor replaced, as in DOS.

@@ -3,7 +3,6 @@
 # (dpkg-dev), the licence as the package's copyright file and the changelog beside it. The
 # package test holds it to `lintian --pedantic`: no tag but those lintian-overrides explains.
 include(GNUInstallDirs)
-set(sammeldisk_maintainer "Sammeldisk developers <sammeldisk@example.org>")
 
 # The changelog in Debian's format. The version has no Debian revision, so the package is a
 # native one, whose changelog is doc/sammeldisk/changelog.gz (changelog.Debian.gz is for a
@@ -58,7 +57,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${sammeldisk_maintainer}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Sammeldisk developers <sammeldisk@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # sammeldisk-medium image writes the diskette's file system with mtools; the host programs hand

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host/command_line.h"
@@ -79,27 +79,9 @@ int Show(const std::string& path, const std::string& text_path) {
 // a half-written one in place of an older catalogue; what is neither a file nor a block device
 // is refused rather than replaced by a file.
 bool WriteAtomically(const std::string& path, const void* bytes, size_t size, std::string& problem) {
-  output_target::Plan plan = output_target::PlanFor(path);
-  if (plan.way == output_target::Way::kRefused) {
-    problem = output_target::Refusal(plan, path, "the output");
-    return false;
-  }
-  std::string temporary;
-  int fd = output_target::CreateTemporary(plan, path, temporary, problem);
-  if (fd < 0) return false;
-  bool written = write(fd, bytes, size) == static_cast<ssize_t>(size);
-  int saved_errno = errno;
-  // The temporary file is private; a catalogue is an ordinary file of the medium.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  if (close(fd) != 0 && written) written = false, saved_errno = errno;
-  if (!written) {
-    output_target::Discard(temporary);
-    problem = "cannot write " + path + ": " + std::strerror(saved_errno);
-    return false;
-  }
-  return output_target::Finish(plan, temporary, path, problem);
+  // A catalogue is an ordinary file of the medium.
+  return output_target::WriteWhole(path, "the output", {std::string_view(static_cast<const char*>(bytes), size)}, 0666,
+                                   problem);
 }
 
 int Build(const std::string& text_path, const std::string& record_path) {

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/host/command_line.h"
 #include "tools/catalog/catalogue_text.h"
 #include "tools/output/ending_signals.h"
 #include "tools/output/output_target.h"
+#include "tools/output/whole_file.h"
 
 namespace {
 
@@ -26,20 +26,8 @@ constexpr host::ProgramUsage kUsage = {
 // As the program was called, for its messages.
 std::string program = "catalog";
 
-// Read through the descriptor: a directory or a read error is then an errno, not an exception.
 bool ReadWholeFile(const std::string& path, std::string& contents) {
-  bool standard = host::IsStandardStream(path);
-  int fd = standard ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  contents.clear();
-  char buffer[65536];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) contents.append(buffer, static_cast<size_t>(got));
-  int saved_errno = errno;
-  if (!standard) close(fd);
-  errno = saved_errno;
-  return got == 0;
+  return host::IsStandardStream(path) ? whole_file::ReadFrom(STDIN_FILENO, contents) : whole_file::Read(path, contents);
 }
 
 // "standard input" for "-", as the messages name it.

@@ -170,6 +170,12 @@ bool Finish(const Plan& plan, const std::string& temporary, const std::string& t
   return ok;
 }
 
+bool SetNewFileMode(int fd, mode_t mode) {
+  mode_t mask = umask(0);
+  umask(mask);
+  return fchmod(fd, mode & ~mask) == 0;
+}
+
 bool WriteWhole(const std::string& target, const std::string& what, std::initializer_list<std::string_view> pieces,
                 mode_t mode, std::string& error) {
   Plan plan = PlanFor(target);
@@ -182,10 +188,7 @@ bool WriteWhole(const std::string& target, const std::string& what, std::initial
   if (fd < 0) return false;
   bool ok = true;
   for (std::string_view piece : pieces) ok = ok && WriteAll(fd, piece.data(), piece.size());
-  // The temporary file is private; the output gets the mode an ordinary new file would.
-  mode_t mask = umask(0);
-  umask(mask);
-  ok = ok && fchmod(fd, mode & ~mask) == 0;
+  ok = ok && SetNewFileMode(fd, mode);
   int saved_errno = errno;
   if (close(fd) != 0 && ok) ok = false, saved_errno = errno;
   if (!ok) {

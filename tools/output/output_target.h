@@ -36,6 +36,9 @@ int CreateTemporary(const Plan& plan, const std::string& target, std::string& te
 // in every case.
 bool Finish(const Plan& plan, const std::string& temporary, const std::string& target, std::string& error);
 
+// Gives the private temporary file in fd the mode a new file would get: mode less the umask.
+bool SetNewFileMode(int fd, mode_t mode);
+
 // The whole output, pieces one after the other, put at target as its plan says, with mode
 // less the umask; what names the output in a refusal. False with error saying why.
 bool WriteWhole(const std::string& target, const std::string& what, std::initializer_list<std::string_view> pieces,

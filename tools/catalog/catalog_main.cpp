@@ -4,16 +4,16 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host/command_line.h"
 #include "tools/catalog/catalogue_text.h"
 #include "tools/output/ending_signals.h"
 #include "tools/output/output_target.h"
+#include "tools/output/whole_file.h"
 
 namespace {
 
@@ -26,20 +26,8 @@ constexpr host::ProgramUsage kUsage = {
 // As the program was called, for its messages.
 std::string program = "catalog";
 
-// Read through the descriptor: a directory or a read error is then an errno, not an exception.
 bool ReadWholeFile(const std::string& path, std::string& contents) {
-  bool standard = host::IsStandardStream(path);
-  int fd = standard ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  contents.clear();
-  char buffer[65536];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) contents.append(buffer, static_cast<size_t>(got));
-  int saved_errno = errno;
-  if (!standard) close(fd);
-  errno = saved_errno;
-  return got == 0;
+  return host::IsStandardStream(path) ? whole_file::ReadFrom(STDIN_FILENO, contents) : whole_file::Read(path, contents);
 }
 
 // "standard input" for "-", as the messages name it.
@@ -79,27 +67,9 @@ int Show(const std::string& path, const std::string& text_path) {
 // a half-written one in place of an older catalogue; what is neither a file nor a block device
 // is refused rather than replaced by a file.
 bool WriteAtomically(const std::string& path, const void* bytes, size_t size, std::string& problem) {
-  output_target::Plan plan = output_target::PlanFor(path);
-  if (plan.way == output_target::Way::kRefused) {
-    problem = output_target::Refusal(plan, path, "the output");
-    return false;
-  }
-  std::string temporary;
-  int fd = output_target::CreateTemporary(plan, path, temporary, problem);
-  if (fd < 0) return false;
-  bool written = write(fd, bytes, size) == static_cast<ssize_t>(size);
-  int saved_errno = errno;
-  // The temporary file is private; a catalogue is an ordinary file of the medium.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  if (close(fd) != 0 && written) written = false, saved_errno = errno;
-  if (!written) {
-    output_target::Discard(temporary);
-    problem = "cannot write " + path + ": " + std::strerror(saved_errno);
-    return false;
-  }
-  return output_target::Finish(plan, temporary, path, problem);
+  // A catalogue is an ordinary file of the medium.
+  return output_target::WriteWhole(path, "the output", {std::string_view(static_cast<const char*>(bytes), size)}, 0666,
+                                   problem);
 }
 
 int Build(const std::string& text_path, const std::string& record_path) {

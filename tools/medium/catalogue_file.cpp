@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "tools/medium/whole_file.h"
+#include "tools/output/whole_file.h"
 
 namespace medium {
 
 bool ReadCatalogueFile(const std::string& path, InstallCatalogue& catalogue, size_t& size) {
   std::string bytes;
-  bool read = ReadWholeFile(path, bytes);
+  bool read = whole_file::Read(path, bytes);
   size = bytes.size();
   if (!read) return false;
   if (size != kCatalogueRecordBytes) return false;

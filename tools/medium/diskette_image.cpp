@@ -193,9 +193,7 @@ bool MakeDisketteImage(const std::string& folder, const std::string& image, int 
             ": it is inside the medium folder " + folder + ", and the image would be copied into itself";
     return false;
   }
-  mode_t mask = umask(0);
-  umask(mask);
-  bool sized = ftruncate(fd, static_cast<off_t>(kilobytes) * 1024) == 0 && fchmod(fd, 0666 & ~mask) == 0;
+  bool sized = ftruncate(fd, static_cast<off_t>(kilobytes) * 1024) == 0 && output_target::SetNewFileMode(fd, 0666);
   close(fd);
   PrepareMtools();
   std::vector<std::string> format{"mformat", "-i", temporary, "-f", std::to_string(kilobytes)};

@@ -11,7 +11,7 @@
 #include "tools/medium/catalogue_file.h"
 #include "tools/codepage/utf8_cp437.h"
 #include "tools/medium/program_kind.h"
-#include "tools/medium/whole_file.h"
+#include "tools/output/whole_file.h"
 #include "tools/pack/member_names.h"
 #include "tools/pack/read_every_member.h"
 #include "tools/pack/zip_read.h"
@@ -186,7 +186,7 @@ bool IsUtf8WithMultibyteCharacters(const std::string& text) {
 
 void CheckOverview(const Medium& medium, const std::string& name) {
   std::string text;
-  if (!ReadWholeFile(medium.Path(name), text)) {
+  if (!whole_file::Read(medium.Path(name), text)) {
     medium.Add(name, "cannot be read");
     return;
   }

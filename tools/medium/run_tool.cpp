@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "tools/output/ending_signals.h"
+#include "tools/output/whole_file.h"
 
 extern char** environ;
 
@@ -45,10 +46,7 @@ ToolResult RunTool(const std::vector<std::string>& argv) {
     result.output = argv[0] + ": cannot be started";
     return result;
   }
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(output[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) result.output.append(buffer, static_cast<size_t>(got));
+  whole_file::ReadFrom(output[0], result.output);
   close(output[0]);
   // Waited for without reaping, so that the child is unregistered before its number is free.
   siginfo_t ended;

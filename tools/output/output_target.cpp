@@ -170,4 +170,33 @@ bool Finish(const Plan& plan, const std::string& temporary, const std::string& t
   return ok;
 }
 
+bool SetNewFileMode(int fd, mode_t mode) {
+  mode_t mask = umask(0);
+  umask(mask);
+  return fchmod(fd, mode & ~mask) == 0;
+}
+
+bool WriteWhole(const std::string& target, const std::string& what, std::initializer_list<std::string_view> pieces,
+                mode_t mode, std::string& error) {
+  Plan plan = PlanFor(target);
+  if (plan.way == Way::kRefused) {
+    error = Refusal(plan, target, what);
+    return false;
+  }
+  std::string temporary;
+  int fd = CreateTemporary(plan, target, temporary, error);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::string_view piece : pieces) ok = ok && WriteAll(fd, piece.data(), piece.size());
+  ok = ok && SetNewFileMode(fd, mode);
+  int saved_errno = errno;
+  if (close(fd) != 0 && ok) ok = false, saved_errno = errno;
+  if (!ok) {
+    Discard(temporary);
+    error = "cannot write " + target + ": " + std::strerror(saved_errno);
+    return false;
+  }
+  return Finish(plan, temporary, target, error);
+}
+
 }  // namespace output_target

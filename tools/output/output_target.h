@@ -4,7 +4,9 @@
 // its start. Anything else (a character device, a FIFO, a socket, a directory) is refused, as
 // the file that would replace it is not what the user meant.
 #pragma once
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -33,6 +35,14 @@ int CreateTemporary(const Plan& plan, const std::string& target, std::string& te
 // Puts the complete output in temporary at target as the plan says, and removes temporary
 // in every case.
 bool Finish(const Plan& plan, const std::string& temporary, const std::string& target, std::string& error);
+
+// Gives the private temporary file in fd the mode a new file would get: mode less the umask.
+bool SetNewFileMode(int fd, mode_t mode);
+
+// The whole output, pieces one after the other, put at target as its plan says, with mode
+// less the umask; what names the output in a refusal. False with error saying why.
+bool WriteWhole(const std::string& target, const std::string& what, std::initializer_list<std::string_view> pieces,
+                mode_t mode, std::string& error);
 
 // Removes temporary, the output given up.
 void Discard(const std::string& temporary);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -21,7 +22,6 @@
 #include "tools/output/output_target.h"
 #include "tools/pack/member_names.h"
 #include "tools/pack/read_every_member.h"
-#include "tools/pack/write_all.h"
 #include "tools/pack/zip_read.h"
 #include "tools/pack/zip_write.h"
 
@@ -94,24 +94,8 @@ bool Collect(const fs::path& folder, const std::string& prefix, member_names::Ru
 // link's end; a block device gets the archive written into it.
 bool WriteArchive(const std::string& target, const unsigned char* stub, size_t stub_size, const std::string& zip,
                   std::string& error) {
-  output_target::Plan plan = output_target::PlanFor(target);
-  if (plan.way == output_target::Way::kRefused) {
-    error = output_target::Refusal(plan, target, "the archive");
-    return false;
-  }
-  std::string temporary;
-  int fd = output_target::CreateTemporary(plan, target, temporary, error);
-  if (fd < 0) return false;
-  mode_t mask = umask(0);
-  umask(mask);
-  bool ok = WriteAll(fd, stub, stub_size) && WriteAll(fd, zip.data(), zip.size()) && fchmod(fd, 0777 & ~mask) == 0;
-  if (close(fd) != 0) ok = false;
-  if (!ok) {
-    error = "cannot write " + target + ": " + std::strerror(errno);
-    output_target::Discard(temporary);
-    return false;
-  }
-  return output_target::Finish(plan, temporary, target, error);
+  return output_target::WriteWhole(target, "the archive",
+                                   {std::string_view(reinterpret_cast<const char*>(stub), stub_size), zip}, 0777, error);
 }
 
 int Pack(const std::string& target_system, const fs::path& folder, const std::string& target) {

@@ -261,8 +261,9 @@ uint16_t HandToDosBox(const std::string& host_path, const std::string& dos_path,
   return 0;
 }
 
-// What the file is, from its name and first bytes. One that cannot be read (a host program
-// may be executable only) is the kernel's to run or refuse.
+// What the file is, from its name and first bytes, with a DOS program left open in file. One
+// that cannot be read (a host program may be executable only) is the kernel's to run or refuse;
+// a host program is closed again, as the kernel opens it by its path.
 ProgramKind OpenProgramFile(const std::string& host_path, host::UniqueFd& file) {
   file.Reset(open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.Get() < 0) return ProgramKind::kHost;
@@ -271,21 +272,19 @@ ProgramKind OpenProgramFile(const std::string& host_path, host::UniqueFd& file) 
   do {
     got = pread(file.Get(), head, sizeof head, 0);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    file.Reset();
-    return ProgramKind::kHost;
-  }
-  return KindOfProgram(host_path, head, static_cast<size_t>(got));
+  ProgramKind kind = got < 0 ? ProgramKind::kHost : KindOfProgram(host_path, head, static_cast<size_t>(got));
+  if (kind == ProgramKind::kHost) file.Reset();
+  return kind;
 }
 
 // A program file found for the host to run, each kind where it belongs: a host executable
 // started with the arguments, a DOS archive unpacked by a child of ours, any other DOS
-// program in DOSBox with the tail as DOS gives it. 0 when it started, else the DOS code.
-uint16_t RunProgramFile(const std::string& host_path, const std::string& dos_path,
-                        const std::vector<std::string>& arguments, const std::string& tail437) {
-  host::UniqueFd file;
-  if (OpenProgramFile(host_path, file) == ProgramKind::kHost) {
-    file.Reset();  // the kernel opens it again, by its path
+// program in DOSBox with the tail as DOS gives it. kind and file as OpenProgramFile gives
+// them. 0 when it started, else the DOS code.
+uint16_t RunProgramFile(const std::string& host_path, const std::string& dos_path, ProgramKind kind,
+                        const host::UniqueFd& file, const std::vector<std::string>& arguments,
+                        const std::string& tail437) {
+  if (kind == ProgramKind::kHost) {
     ChildStart start;
     start.arguments.push_back(host_path);
     start.arguments.insert(start.arguments.end(), arguments.begin(), arguments.end());
@@ -322,8 +321,7 @@ bool RunDosCommand(const std::string& command437, uint16_t& result) {
   if (words.empty() || !FindCommand(words[0], host_path, &dos_path)) return false;
   host::UniqueFd file;
   if (OpenProgramFile(host_path, file) != ProgramKind::kDos) return false;
-  file.Reset();
-  result = RunProgramFile(host_path, dos_path, {}, TailAfterFirstWord(command437));
+  result = RunProgramFile(host_path, dos_path, ProgramKind::kDos, file, {}, TailAfterFirstWord(command437));
   return true;
 }
 
@@ -339,7 +337,9 @@ uint16_t RunBuiltinInterpreter(const std::string& tail) {
     Say(kCommandNotFound, sizeof kCommandNotFound - 1);
     return 0;
   }
-  RunProgramFile(host_path, dos_path, Utf8All(words, 1), TailAfterFirstWord(command));
+  host::UniqueFd file;
+  ProgramKind kind = OpenProgramFile(host_path, file);
+  RunProgramFile(host_path, dos_path, kind, file, Utf8All(words, 1), TailAfterFirstWord(command));
   return 0;
 }
 
@@ -358,15 +358,16 @@ uint16_t DosExecute(TextView program, TextView tail) {
   if (posix::IsBuiltinInterpreter(program437)) return posix::RunBuiltinInterpreter(tail437);
   std::string host_path, dos_path;
   if (uint16_t code = posix::ResolveProgram(program437, host_path, dos_path)) return code;
+  host::UniqueFd file;
+  posix::ProgramKind kind = posix::OpenProgramFile(host_path, file);
   // A host interpreter is never given a DOS program to run.
   std::string command;
   uint16_t result = 0;
-  if (posix::InterpreterCommand(tail437, command)) {
-    host::UniqueFd file;
-    if (posix::OpenProgramFile(host_path, file) == posix::ProgramKind::kHost && posix::RunDosCommand(command, result))
-      return result;
-  }
-  return posix::RunProgramFile(host_path, dos_path, posix::Utf8All(posix::TailArguments(tail437), 0), tail437);
+  if (kind == posix::ProgramKind::kHost && posix::InterpreterCommand(tail437, command) &&
+      posix::RunDosCommand(command, result))
+    return result;
+  return posix::RunProgramFile(host_path, dos_path, kind, file, posix::Utf8All(posix::TailArguments(tail437), 0),
+                               tail437);
 }
 
 uint16_t DosChildReturnCode() { return posix::last_return_code; }

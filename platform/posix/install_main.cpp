@@ -1,10 +1,9 @@
-#include <dirent.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "install/install_program.h"
+#include "platform/host/dos_paths.h"
 #include "platform/posix/dos_archive_unpacker.h"
 #include "platform/posix/foreign_archive.h"
 #include "platform/posix/posix_platform.h"
@@ -18,20 +17,11 @@ constexpr host::ProgramUsage kUsage = {
     "install.dat) and sets up their start menu.",
 };
 
-bool FolderHoldsCatalogue(const char* folder) {
-  DIR* listing = opendir(folder);
-  if (!listing) return false;
-  bool found = false;
-  while (dirent* item = readdir(listing))
-    if (strcasecmp(item->d_name, "install.dat") == 0) found = true;
-  closedir(listing);
-  return found;
-}
-
 // The DOS box says only that a needed file is missing; started outside a medium, the user
 // learns here which file, where, and what to do.
 std::string MissingCatalogueNote(int code) {
-  if (code != 2 || FolderHoldsCatalogue(".")) return "";
+  std::string catalogue;
+  if (code != 2 || host::FindAnyCase(".", "install.dat", catalogue)) return "";
   char folder[4096];
   std::string where = getcwd(folder, sizeof folder) ? folder : ".";
   return "there is no install.dat in " + where +

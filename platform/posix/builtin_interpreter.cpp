@@ -1,8 +1,6 @@
 #include "platform/posix/builtin_interpreter.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/host/cp437_names.h"
 #include "platform/host/dos_paths.h"
@@ -13,11 +11,6 @@ namespace posix {
 namespace {
 
 constexpr const char* kProgramEndings[] = {"", ".COM", ".EXE", ".BAT"};
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 bool HasDirectory(const std::string& word) {
   return (word.size() >= 2 && word[1] == ':') || word.find_first_of("\\/") != std::string::npos;
@@ -42,7 +35,7 @@ bool FindOnHostPath(const std::string& word, std::string& host_path) {
       std::string found;
       if (!host::FindAnyCase(directory, utf8 + ending, found)) continue;
       std::string candidate = directory + "/" + found;
-      if (IsRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) {
+      if (IsExecutableFile(candidate)) {
         host_path = candidate;
         return true;
       }

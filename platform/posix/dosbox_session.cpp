@@ -26,11 +26,6 @@ constexpr char kFolderPrefix[] = "sammeldisk-dosbox.";
 
 bool NonEmpty(const char* value) { return value && *value; }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 bool FindOnPath(const std::string& name, std::string& found) {
   const char* search = getenv("PATH");
   for (const std::string& directory : SearchDirectories(search ? search : "/usr/local/bin:/usr/bin:/bin")) {

@@ -1,5 +1,8 @@
 #include "platform/posix/search_path.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace posix {
 
 std::vector<std::string> SearchDirectories(const std::string& list) {
@@ -12,6 +15,11 @@ std::vector<std::string> SearchDirectories(const std::string& list) {
     start = end + 1;
   }
   return directories;
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace posix

@@ -48,11 +48,8 @@ bool SameMember(const dos_archive::Member& a, const dos_archive::Member& b) {
 bool IsUnpackableDosArchive(int fd) { return dos_archive::Locate(fd).format != dos_archive::Format::kNone; }
 
 int UnpackDosArchive(int fd) {
+  // Where there is none, the reader's Open says so.
   dos_archive::Location where = dos_archive::Locate(fd);
-  if (where.format == dos_archive::Format::kNone) {
-    Say(STDERR_FILENO, "no archive the host can unpack lies behind this DOS program\n");
-    return 1;
-  }
   unpack_target::SignalHandling signals;
   std::vector<dos_archive::Member> members;
   if (!CheckEveryMember(fd, where, members)) return 1;

@@ -4,7 +4,7 @@
 #include <signal.h>
 
 #include "platform/posix/builtin_interpreter.h"
-#include "tests/platform_dos/scratch.h"
+#include "tests/platform_dos/child_scratch.h"
 
 namespace dos_test {
 namespace {
@@ -17,10 +17,10 @@ constexpr char kRecorder[] =
     "{ echo \"cwd=$(pwd)\"; echo \"A=$DOSDRIVE_A\"; echo \"C=$DOSDRIVE_C\";\n"
     "  for a in \"$@\"; do echo \"[$a]\"; done; } > \"$RECORD_FILE\"\n";
 
-class ChildProcess : public Scratch {
+class ChildProcess : public ChildScratch {
  protected:
   void SetUp() override {
-    Scratch::SetUp();
+    ChildScratch::SetUp();
     Map('C', "c");
     Program("c/PROG/RECORD.BAT", kRecorder);
     fs::create_directories(Path("c/Work"));
@@ -31,22 +31,9 @@ class ChildProcess : public Scratch {
   }
   void TearDown() override {
     unsetenv("RECORD_FILE");
-    Scratch::TearDown();
+    ChildScratch::TearDown();
   }
 
-  void Program(const fs::path& relative, std::string_view text, fs::perms mode = fs::perms(0755)) {
-    Write(relative, text);
-    fs::permissions(Path(relative), mode);
-  }
-
-  // The child's record: its lines, or nothing when no child wrote one.
-  std::vector<std::string> Record() {
-    std::vector<std::string> lines;
-    std::ifstream in(Path("record.txt"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    fs::remove(Path("record.txt"));
-    return lines;
-  }
   std::vector<std::string> Arguments() {
     std::vector<std::string> arguments;
     for (const auto& line : Record())
@@ -55,20 +42,6 @@ class ChildProcess : public Scratch {
   }
 
   static void DosSelectDrive(uint8_t drive) { platform::DosSelectDrive(drive); }
-
-  // Runs with standard output caught.
-  uint16_t ExecuteCatching(std::string_view program, std::string_view tail, std::string& output) {
-    fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    int file = open(Path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(file, STDOUT_FILENO);
-    close(file);
-    uint16_t code = DosExecute(Dos(program), Dos(tail));
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    output = Read("stdout.txt");
-    return code;
-  }
 };
 
 TEST_F(ChildProcess, AChildGetsItsWordsTheDosDirectoryAndTheDrives) {

@@ -11,7 +11,7 @@
 #include "platform/posix/dosbox_session.h"
 #include "platform/posix/foreign_archive.h"
 #include "tests/kit/zip_fixture.h"
-#include "tests/platform_dos/scratch.h"
+#include "tests/platform_dos/child_scratch.h"
 
 namespace dos_test {
 namespace {
@@ -48,10 +48,10 @@ std::string MzStub() {
   return stub;
 }
 
-class DosProgramDispatch : public Scratch {
+class DosProgramDispatch : public ChildScratch {
  protected:
   void SetUp() override {
-    Scratch::SetUp();
+    ChildScratch::SetUp();
     for (const char* name : {"DOSBOX", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "RECORD_FILE", "TMPDIR"}) {
       const char* value = getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -59,8 +59,8 @@ class DosProgramDispatch : public Scratch {
     }
     Map('C', "c");
     fs::create_directories(Path("c/WORK"));
-    Executable("bin/dosbox", kDosBoxStandIn);
-    Executable("bin/hostsh", kHostRecorder);
+    Program("bin/dosbox", kDosBoxStandIn);
+    Program("bin/hostsh", kHostRecorder);
     setenv("DOSBOX", Path("bin/dosbox").c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("RECORD_FILE", Path("record.txt").c_str(), 1);
@@ -77,33 +77,7 @@ class DosProgramDispatch : public Scratch {
       else
         unsetenv(name.c_str());
     }
-    Scratch::TearDown();
-  }
-
-  void Executable(const fs::path& relative, std::string_view text) {
-    Write(relative, text);
-    fs::permissions(Path(relative), fs::perms(0755));
-  }
-
-  std::vector<std::string> Record() {
-    std::vector<std::string> lines;
-    std::ifstream in(Path("record.txt"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    fs::remove(Path("record.txt"));
-    return lines;
-  }
-
-  uint16_t ExecuteCatching(std::string_view program, std::string_view tail, std::string& output) {
-    fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    int file = open(Path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(file, STDOUT_FILENO);
-    close(file);
-    uint16_t code = DosExecute(Dos(program), Dos(tail));
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    output = Read("stdout.txt");
-    return code;
+    ChildScratch::TearDown();
   }
 
  private:
@@ -127,7 +101,7 @@ TEST_F(DosProgramDispatch, EachKindOfProgramGoesWhereItBelongs) {
       // No "#!" and no DOS ending: a host script that /bin/sh reads, as before.
       {"OHNE", std::string(kHostRecorder).substr(std::string(kHostRecorder).find('\n') + 1), "host"},
   };
-  for (const auto& c : cases) Executable(fs::path("c/WORK") / c.file, c.contents);
+  for (const auto& c : cases) Program(fs::path("c/WORK") / c.file, c.contents);
   for (const char* comspec : {"", "HOSTSH"}) {  // the built-in interpreter, a host one
     std::string interpreter = *comspec ? Path("bin/hostsh").string() : "COMMAND.COM";
     for (const auto& c : cases) {
@@ -161,11 +135,11 @@ TEST_F(DosProgramDispatch, EachKindOfProgramGoesWhereItBelongs) {
 }
 
 TEST_F(DosProgramDispatch, DosBoxSeesEachDriveThroughALinkAndTheSessionFolderGoesAfter) {
-  Executable("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
+  Program("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
   // The stand-in notes the links' targets and its folder, and leaves a file on every drive.
-  Executable("bin/dosbox", std::string(kDosBoxStandIn) +
-                               "dir=$(dirname \"$2\"); for l in \"$dir\"/[AC]; do readlink \"$l\"; done >> \"$RECORD_FILE\"\n"
-                               "echo \"$dir\" >> \"$RECORD_FILE\"; for d in \"$dir\"/?; do echo x > \"$d/LEFT.TXT\"; done\n");
+  Program("bin/dosbox", std::string(kDosBoxStandIn) +
+                            "dir=$(dirname \"$2\"); for l in \"$dir\"/[AC]; do readlink \"$l\"; done >> \"$RECORD_FILE\"\n"
+                            "echo \"$dir\" >> \"$RECORD_FILE\"; for d in \"$dir\"/?; do echo x > \"$d/LEFT.TXT\"; done\n");
   ASSERT_EQ(DosExecute(Dos("SPIEL.COM"), Dos("")), 0);
   std::vector<std::string> record = Record();
   ASSERT_GE(record.size(), 3u);
@@ -177,7 +151,7 @@ TEST_F(DosProgramDispatch, DosBoxSeesEachDriveThroughALinkAndTheSessionFolderGoe
 }
 
 TEST_F(DosProgramDispatch, ASessionFolderLeftByAKilledProgramGoesWithTheNext) {
-  Executable("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
+  Program("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
   fs::create_directories(Path("tmp"));
   setenv("TMPDIR", Path("tmp").c_str(), 1);
   for (const char* folder : {"sammeldisk-dosbox.killed", "sammeldisk-dosbox.running", "sammeldisk-dosbox.new"})
@@ -195,7 +169,7 @@ TEST_F(DosProgramDispatch, ASessionFolderLeftByAKilledProgramGoesWithTheNext) {
 }
 
 TEST_F(DosProgramDispatch, AProgramOutsideTheDrivesIsReachedThroughALink) {
-  Executable("elsewhere/Langer Name.com", "\xB4\x4C\xCD\x21");
+  Program("elsewhere/Langer Name.com", "\xB4\x4C\xCD\x21");
   ASSERT_EQ(DosExecute(Dos(Path("elsewhere/Langer Name.com").string()), Dos(" X")), 0);
   std::vector<std::string> record = Record();
   ASSERT_FALSE(record.empty());
@@ -204,7 +178,7 @@ TEST_F(DosProgramDispatch, AProgramOutsideTheDrivesIsReachedThroughALink) {
 }
 
 TEST_F(DosProgramDispatch, WithoutDosBoxOrDisplayNothingStartsAndTheScreenSaysWhy) {
-  Executable("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
+  Program("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
   struct Case {
     const char* what;
     const char* dosbox;  // nullptr: unset
@@ -242,7 +216,7 @@ TEST_F(DosProgramDispatch, WithoutDosBoxOrDisplayNothingStartsAndTheScreenSaysWh
 }
 
 TEST_F(DosProgramDispatch, ADosBoxThatEndsBeforeTheProgramIsNoSuccess) {
-  Executable("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
+  Program("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
   struct Case {
     const char* what;
     const char* dosbox;
@@ -256,7 +230,7 @@ TEST_F(DosProgramDispatch, ADosBoxThatEndsBeforeTheProgramIsNoSuccess) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Executable("bin/dosbox", c.dosbox);
+    Program("bin/dosbox", c.dosbox);
     std::string output;
     EXPECT_EQ(ExecuteCatching("SPIEL.COM", "", output), c.started);
     EXPECT_EQ(platform::DosChildReturnCode(), c.return_code);
@@ -264,7 +238,7 @@ TEST_F(DosProgramDispatch, ADosBoxThatEndsBeforeTheProgramIsNoSuccess) {
 }
 
 TEST_F(DosProgramDispatch, ADosArchiveIsUnpackedByTheHostWhereTheProgramHasAnUnpacker) {
-  Executable("c/WORK/PAKET.EXE", kit_test::MakeArchive(MzStub(), {{"HALLO.TXT", AE_IFREG, "Hallo\r\n"}}));
+  Program("c/WORK/PAKET.EXE", kit_test::MakeArchive(MzStub(), {{"HALLO.TXT", AE_IFREG, "Hallo\r\n"}}));
   std::string output;
   ASSERT_EQ(ExecuteCatching("PAKET.EXE", "", output), 0);
   EXPECT_EQ(platform::DosChildReturnCode(), 0);
@@ -279,7 +253,7 @@ TEST_F(DosProgramDispatch, ADosArchiveIsUnpackedByTheHostWhereTheProgramHasAnUnp
 }
 
 TEST_F(DosProgramDispatch, ABatchLineCannotBeSmuggledIntoDosBox) {
-  Executable("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
+  Program("c/WORK/SPIEL.COM", "\xB4\x4C\xCD\x21");
   EXPECT_NE(DosExecute(Dos("SPIEL.COM"), Dos(" A\r\nMOUNT X /")), 0);
   EXPECT_TRUE(Record().empty());
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "platform/host/cp437_names.h"
 #include "platform/host/dos_paths.h"
 
 namespace posix {
@@ -13,15 +14,8 @@ bool StartsWith(const char* head, size_t length, const char* magic) {
   return length >= size && memcmp(head, magic, size) == 0;
 }
 
-bool EndsWithAnyCase(const std::string& name, const char* ending) {
-  size_t size = strlen(ending);
-  if (name.size() < size) return false;
-  for (size_t i = 0; i < size; ++i) {
-    char c = name[name.size() - size + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != ending[i]) return false;
-  }
-  return true;
+bool EndsWithAnyCase(std::string_view name, std::string_view ending) {
+  return name.size() >= ending.size() && host::SameNameAnyCase(name.substr(name.size() - ending.size()), ending);
 }
 
 }  // namespace

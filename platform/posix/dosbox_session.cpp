@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host/cp437_names.h"
 #include "platform/posix/search_path.h"
 
 extern char** environ;
@@ -112,10 +113,9 @@ std::string LinkName(const std::string& host_program) {
   std::string name = slash == std::string::npos ? host_program : host_program.substr(slash + 1);
   size_t dot = name.rfind('.');
   std::string ending = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-  for (char& c : ending)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (ending != ".COM" && ending != ".BAT") ending = ".EXE";
-  return "PROGRAM" + ending;
+  for (const char* kind : {".COM", ".BAT"})
+    if (host::SameNameAnyCase(ending, kind)) return std::string("PROGRAM") + kind;
+  return "PROGRAM.EXE";
 }
 
 // Folders of sessions whose program ended without removing them (kill -9): each session holds

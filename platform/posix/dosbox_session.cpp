@@ -1,7 +1,6 @@
 #include "platform/posix/dosbox_session.h"
 
 #include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <stdio.h>
@@ -12,6 +11,7 @@
 
 #include "platform/host/cp437_names.h"
 #include "platform/posix/search_path.h"
+#include "tools/pack/write_all.h"
 
 extern char** environ;
 
@@ -67,14 +67,8 @@ bool BatchText(const std::string& text, std::string& out) {
 bool WriteText(const std::string& path, const std::string& text) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) break;
-    done += static_cast<size_t>(wrote);
-  }
-  return close(fd) == 0 && done == text.size();
+  bool written = WriteAll(fd, text.data(), text.size());
+  return close(fd) == 0 && written;
 }
 
 std::string ReadText(const std::string& path) {

@@ -23,7 +23,7 @@ struct Entry {
 time_t DosTime();
 inline constexpr time_t kUnixTime = 768000000;
 
-// An MZ program whose load image is size bytes long (at least 32).
+// An MZ program whose load image is size bytes long (at least 34: the header and an int 20h).
 std::string MzProgram(size_t size);
 
 enum class ZipOffsets { kFromZipStart, kFromFileStart };  // cat stub x.zip, and zip -A
